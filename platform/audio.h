@@ -1,0 +1,75 @@
+#pragma once
+// The sound device on OpenAL Soft. A 2D buffer is a pair of direct-channel sources
+// (left-only and right-only copies) so pan follows the exact law; a 3D buffer is
+// one mono source placed around the listener (HRTF when the device has it).
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+struct AudioBuffer;    // one loaded sound, named for the trace
+struct AudioListener;  // the listener of one 3D sound set
+
+struct WaveFormat {  // the WAV "fmt " record at offset 20
+  uint16_t formatTag;
+  uint16_t channels;
+  uint32_t samplesPerSec;
+  uint32_t avgBytesPerSec;
+  uint16_t blockAlign;
+  uint16_t bitsPerSample;
+};
+
+inline constexpr int kRenderRate = 44100;  // the loopback device and the driver's WAV
+
+struct AudioOptions {
+  bool hrtf = true;
+  bool loopback = false;  // virtual time: render on demand with AudioRender
+};
+
+// Buffering actually in force on the open device (frames x periods).
+struct AudioBuffering {
+  int frequency = 0;
+  int periodFrames = 0;
+  int periods = 0;
+  bool hrtf = false;
+  std::string hrtfName;
+};
+
+// Before the device opens: short periods unless the player's OpenAL
+// configuration says otherwise. Writes a configuration file under configDir.
+void AudioPrepareLowLatency(const std::string& configDir);
+[[nodiscard]] bool AudioOpen(const AudioOptions& options);
+void AudioClose();
+[[nodiscard]] bool AudioIsOpen();
+[[nodiscard]] AudioBuffering AudioBufferingInForce();
+
+// Copies the samples; nullptr when the device refuses (format, length, no device).
+[[nodiscard]] AudioBuffer* AudioCreate(std::string_view name, const WaveFormat& format,
+                                       const uint8_t* samples, uint32_t bytes, bool spatial);
+void AudioRelease(AudioBuffer* buffer);
+[[nodiscard]] const std::string& AudioName(const AudioBuffer* buffer);
+
+void AudioStop(AudioBuffer* buffer);    // pause: the position stays
+void AudioRewind(AudioBuffer* buffer);  // position 0
+void AudioSetPan(AudioBuffer* buffer, int32_t pan);        // no effect on 3D buffers
+void AudioSetVolume(AudioBuffer* buffer, int32_t volume);  // hundredths of a dB, <= 0
+void AudioStart(AudioBuffer* buffer, bool looping);        // from the current position
+// 0 idle, 1 playing once, 5 playing and looping.
+[[nodiscard]] uint32_t AudioStatus(AudioBuffer* buffer);
+void AudioSetPosition(AudioBuffer* buffer, float x, float y, float z);  // z in front
+void AudioSetMinDistance(AudioBuffer* buffer, float distance);
+
+[[nodiscard]] AudioListener* AudioCreateListener();
+void AudioReleaseListener(AudioListener* listener);
+
+// Plays a plain WAV file to its end on a short-lived device of its own.
+// Works before AudioOpen. False when the file cannot be played.
+bool AudioPlayWaveFile(const std::string& path);
+
+// Virtual time only: renders frames of the loopback device (and any plain wave
+// being played) into out (stereo 16-bit), silence when no device is open, and
+// reports one-shot sounds that reached their end.
+void AudioRender(int16_t* out, int frames);
+
+}  // namespace platform

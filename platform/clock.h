@@ -1,0 +1,15 @@
+#pragma once
+// Time as the logic sees it: the wall clock in the programs, a virtual clock in
+// the headless driver and the tests (each tick exactly 50 ms).
+#include <cstdint>
+
+namespace platform {
+
+// Milliseconds since the program started.
+[[nodiscard]] int64_t ClockNowMs();
+// A blocking pause of the game thread (Sleep): nothing else happens meanwhile.
+void ClockSleep(int ms);
+// Lets ms pass while polling for a sound's end (not a pause the game asked for).
+void ClockYield(int ms);
+
+}  // namespace platform

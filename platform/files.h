@@ -1,0 +1,19 @@
+#pragma once
+// Files of the game directory. Names use backslashes and any letter case;
+// every name goes through the resolver.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+inline constexpr std::size_t kMaxPathChars = 999;  // the 1000-character path buffer
+
+// dir (with its trailing '/') + relative name with '\' turned into '/'; each component
+// that does not exist as written is matched case-insensitively. "" when the path is too long.
+[[nodiscard]] std::string ResolveGamePath(std::string_view dir, std::string_view relative);
+// Reads up to max bytes of an existing file; -1 when it cannot be opened.
+[[nodiscard]] int64_t ReadFileInto(const std::string& path, uint8_t* buffer, std::size_t max);
+
+}  // namespace platform
