@@ -1,0 +1,15 @@
+#pragma once
+// The send-score screen's sounds (index order). The answer phrases are slots 36
+// and 37 of the number sounds.
+#include <span>
+#include <string>
+
+inline constexpr int kSendScoreSoundCount = 3;
+
+enum SendScoreSoundIndex : int {
+  kSendScorePrompt = 0,
+  kSendScoreSending = 1,
+  kSendScoreNoProfile = 2,
+};
+
+[[nodiscard]] std::span<const std::string> SendScoreSoundNames();

@@ -1,0 +1,15 @@
+#pragma once
+// The speaker test: four phrases, all placed in 3D, played in slot order.
+#include <span>
+#include <string>
+
+struct SpeakerTestEntry {
+  std::string name;
+  float x, y, z;  // x right, y up, z in front; listener at the origin
+};
+
+inline constexpr int kSpeakerTestSoundCount = 4;
+// Larger than every position's distance, so all four play at full volume.
+inline constexpr float kSpeakerTestMinDistance = 10.0f;
+
+[[nodiscard]] std::span<const SpeakerTestEntry> SpeakerTestEntries();
