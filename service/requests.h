@@ -1,0 +1,50 @@
+#pragma once
+// The six request paths of the game and their plain-text replies. A reply that
+// starts with "0" is a success; every refusal starts with "error: ".
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "service/store.h"
+#include "service/waiting_list.h"
+
+namespace service {
+
+using Params = std::multimap<std::string, std::string>;  // decoded query keys and values
+
+struct Reply {
+  int status = 200;
+  std::string body;
+  std::string note;  // for the log line: what happened, never a secret
+};
+
+struct ServiceState {
+  explicit ServiceState(int64_t waitTimeoutMs) : waiting(waitTimeoutMs) {}
+  std::mutex mutex;  // guards everything below: requests run on several threads
+  Store store;
+  WaitingList waiting;
+  std::string scoreKey;
+};
+
+// The time of a request: monotonic milliseconds for the waiting list, Unix seconds for the file.
+struct Clock {
+  int64_t monotonicMs = 0;
+  int64_t unixSeconds = 0;
+};
+
+[[nodiscard]] Reply HandleWait(ServiceState& s, const Params& p, std::string_view address, Clock now);
+[[nodiscard]] Reply HandleShow(ServiceState& s, const Params& p, std::string_view address, Clock now);
+[[nodiscard]] Reply HandleChoose(ServiceState& s, const Params& p, std::string_view address, Clock now);
+[[nodiscard]] Reply HandleRemove(ServiceState& s, const Params& p, std::string_view address, Clock now);
+// top1: store the score. top2: the player's place when he is on the table, else "".
+[[nodiscard]] Reply HandleSubmit(ServiceState& s, const Params& p, std::string_view address, Clock now);
+[[nodiscard]] Reply HandleResult(ServiceState& s, const Params& p, std::string_view address, Clock now);
+
+// "::ffff:1.2.3.4" (an IPv4 peer on an IPv6 socket) becomes "1.2.3.4".
+[[nodiscard]] std::string PeerAddress(std::string_view remote);
+// SHA-256 in hex: the file keeps installation identifiers only in this form.
+[[nodiscard]] std::string InstallationHash(std::string_view installationId);
+
+}  // namespace service

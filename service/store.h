@@ -1,0 +1,65 @@
+#pragma once
+// The service's durable data in one SQLite file: login bindings, every score
+// submission, the running totals of the high-score table and the pairings.
+// One connection; the caller serialises every call.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct sqlite3;
+
+namespace service {
+
+inline constexpr int kTableSize = 100;  // players on the high-score table
+
+enum class BindResult { kBound, kTaken, kFailed };
+
+struct ScoreEntry {
+  std::string login, firstName, lastName, email, country, address;
+  int level = 0;
+  int difficulty = 0;
+  int points = 0;
+};
+
+struct TableRow {
+  int rank = 0;
+  std::string login, firstName, lastName;
+  int64_t points = 0;
+  int64_t matches = 0;
+};
+
+class Store {
+ public:
+  Store() = default;
+  ~Store();
+  Store(const Store&) = delete;
+  Store& operator=(const Store&) = delete;
+
+  // Opens or creates the file: write-ahead log, every commit synced to disk.
+  [[nodiscard]] bool Open(const std::string& path, std::string& error);
+  void Close();
+
+  // Binds login to the installation on first use and records the address of this
+  // wait; kTaken when another installation holds the login.
+  [[nodiscard]] BindResult BindLogin(std::string_view login, std::string_view installationHash,
+                                     std::string_view address, int64_t now);
+  // The address of the login's latest wait; nullopt for a login never registered.
+  [[nodiscard]] std::optional<std::string> LoginAddress(std::string_view login);
+  // Stores one submission and updates the player's total in one transaction;
+  // true only once it is on disk.
+  [[nodiscard]] bool AddScore(const ScoreEntry& entry, int64_t now);
+  // The player's place on the table (1 = best); nullopt without points.
+  [[nodiscard]] std::optional<int> Rank(std::string_view login);
+  [[nodiscard]] std::vector<TableRow> BestPlayers(int limit);
+  // Records that login chose partner; gives the pairing's number.
+  [[nodiscard]] std::optional<int64_t> AddPairing(std::string_view login, std::string_view partner,
+                                                  int64_t now);
+
+ private:
+  [[nodiscard]] bool Exec(const char* sql);
+  sqlite3* db_ = nullptr;
+};
+
+}  // namespace service
