@@ -1,0 +1,26 @@
+#pragma once
+// HTTP GET for the web service: blocking, with the standard proxy environment
+// variables and time-outs, so a dead service cannot hold the game for ever.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+inline constexpr long kHttpConnectTimeoutSeconds = 5;
+inline constexpr long kHttpTotalTimeoutSeconds = 15;
+
+struct HttpReply {
+  long status = 0;   // the HTTP status code
+  std::string body;  // at most the bytes asked for; the rest of a longer reply is dropped
+};
+
+// GET of a full URL. True when an HTTP reply arrived, whatever its status (as the
+// game reads the body of any reply); false when the URL is bad, the connection
+// fails or the time-out passes.
+[[nodiscard]] bool HttpGet(const std::string& url, std::size_t maxBodyBytes, HttpReply& reply);
+
+// Every byte outside A-Z a-z 0-9 - . _ ~ becomes %XX (upper-case hex).
+[[nodiscard]] std::string PercentEncode(std::string_view bytes);
+
+}  // namespace platform

@@ -1,0 +1,74 @@
+#include <curl/curl.h>
+
+#include <mutex>
+
+#include "platform/http.h"
+
+namespace platform {
+
+namespace {
+
+struct Sink {
+  std::string* body;
+  std::size_t max;
+  bool full = false;
+};
+
+std::size_t Write(char* data, std::size_t size, std::size_t count, void* user) {
+  auto* sink = static_cast<Sink*>(user);
+  const std::size_t n = size * count;
+  const std::size_t room = sink->max - sink->body->size();
+  sink->body->append(data, n < room ? n : room);
+  if (n > room) {
+    sink->full = true;
+    return 0;  // enough read: ends the transfer
+  }
+  return n;
+}
+
+}  // namespace
+
+bool HttpGet(const std::string& url, std::size_t maxBodyBytes, HttpReply& reply) {
+  static std::once_flag init;
+  std::call_once(init, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  reply = HttpReply{};
+  CURL* curl = curl_easy_init();
+  if (!curl) return false;
+  Sink sink{&reply.body, maxBodyBytes};
+  // libcurl reads http_proxy, https_proxy and no_proxy from the environment itself.
+  bool ok = curl_easy_setopt(curl, CURLOPT_URL, url.c_str()) == CURLE_OK &&
+            curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK &&
+            curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kHttpConnectTimeoutSeconds) == CURLE_OK &&
+            curl_easy_setopt(curl, CURLOPT_TIMEOUT, kHttpTotalTimeoutSeconds) == CURLE_OK &&
+            curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
+            curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L) == CURLE_OK &&
+            curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Write) == CURLE_OK &&
+            curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink) == CURLE_OK;
+  if (ok) {
+    const CURLcode rc = curl_easy_perform(curl);
+    ok = rc == CURLE_OK || (rc == CURLE_WRITE_ERROR && sink.full);
+    if (ok) ok = curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply.status) == CURLE_OK && reply.status > 0;
+  }
+  curl_easy_cleanup(curl);
+  if (!ok) reply.body.clear();
+  return ok;
+}
+
+std::string PercentEncode(std::string_view bytes) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (char ch : bytes) {
+    const auto c = static_cast<unsigned char>(ch);
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+        c == '.' || c == '_' || c == '~') {
+      out += ch;
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
+
+}  // namespace platform
