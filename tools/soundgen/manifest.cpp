@@ -1,0 +1,196 @@
+#include "tools/soundgen/manifest.h"
+
+#include <map>
+#include <sstream>
+
+namespace soundgen {
+namespace {
+
+std::string Trim(const std::string& s) {
+  const auto b = s.find_first_not_of(" \t\r");
+  if (b == std::string::npos) return "";
+  const auto e = s.find_last_not_of(" \t\r");
+  return s.substr(b, e - b + 1);
+}
+
+std::vector<std::string> Words(const std::string& s) {
+  std::vector<std::string> words;
+  std::istringstream in(s);
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+bool ToDouble(const std::string& s, double& out) {
+  try {
+    std::size_t used = 0;
+    out = std::stod(s, &used);
+    return used == s.size();
+  } catch (...) {
+    return false;
+  }
+}
+
+struct Parser {
+  Manifest m;
+  std::map<std::string, Voice> voices;
+  Entry* current = nullptr;
+  int lineNo = 0;
+
+  void Error(const std::string& what) {
+    m.errors.push_back("line " + std::to_string(lineNo) + ": " + what);
+  }
+
+  // "voice NAME = espeak-voice speed pitch"
+  void VoiceLine(const std::string& rest) {
+    const auto eq = rest.find('=');
+    const auto w = Words(eq == std::string::npos ? "" : rest.substr(eq + 1));
+    Voice v;
+    v.name = Trim(rest.substr(0, eq == std::string::npos ? 0 : eq));
+    if (v.name.empty() || w.size() != 3) {
+      Error("voice needs: voice NAME = espeak-voice speed pitch");
+      return;
+    }
+    v.espeakVoice = w[0];
+    double speed = 0, pitch = 0;
+    if (!ToDouble(w[1], speed) || !ToDouble(w[2], pitch)) {
+      Error("voice speed and pitch must be numbers");
+      return;
+    }
+    v.speed = static_cast<int>(speed);
+    v.pitch = static_cast<int>(pitch);
+    voices[v.name] = v;
+  }
+
+  // Options of a layer: "(voice, delay=0.3, gain=-6)"; the first bare word is the voice.
+  void LayerOptions(const std::string& opts, Layer& layer) {
+    std::istringstream in(opts);
+    for (std::string item; std::getline(in, item, ',');) {
+      item = Trim(item);
+      if (item.empty()) continue;
+      const auto eq = item.find('=');
+      if (eq == std::string::npos) {
+        auto it = voices.find(item);
+        if (it == voices.end()) {
+          Error("unknown voice '" + item + "'");
+        } else {
+          layer.voice = it->second;
+        }
+        continue;
+      }
+      const std::string key = Trim(item.substr(0, eq));
+      double value = 0;
+      if (!ToDouble(Trim(item.substr(eq + 1)), value)) {
+        Error("option '" + key + "' needs a number");
+      } else if (key == "delay") {
+        layer.delaySeconds = value;
+      } else if (key == "gain") {
+        layer.gainDb = value;
+      } else {
+        Error("unknown option '" + key + "'");
+      }
+    }
+  }
+
+  void Property(const std::string& line) {
+    const auto colon = line.find(':');
+    if (colon == std::string::npos) {
+      Error("expected 'key: value'");
+      return;
+    }
+    std::string key = Trim(line.substr(0, colon));
+    const std::string value = Trim(line.substr(colon + 1));
+    std::string opts;
+    if (const auto paren = key.find('('); paren != std::string::npos) {
+      if (key.back() != ')') {
+        Error("unclosed '('");
+        return;
+      }
+      opts = key.substr(paren + 1, key.size() - paren - 2);
+      key = Trim(key.substr(0, paren));
+    }
+    double number = 0;
+    if (key == "say" || key == "sox") {
+      Layer layer;
+      auto def = voices.find("default");
+      if (def != voices.end()) layer.voice = def->second;
+      LayerOptions(opts, layer);
+      // A changed voice preset must re-render the phrases that use it.
+      current->recipe += "  [" + layer.voice.espeakVoice + " " + std::to_string(layer.voice.speed) +
+                         " " + std::to_string(layer.voice.pitch) + "]\n";
+      if (key == "say") {
+        layer.kind = Layer::Kind::kSay;
+        layer.text = value;
+        if (value.empty()) Error("say needs a phrase");
+        if (layer.voice.espeakVoice.empty()) Error("no voice: define 'voice default = ...'");
+      } else {
+        layer.kind = Layer::Kind::kSox;
+        layer.sox = Words(value);
+        if (layer.sox.empty()) Error("sox needs effect arguments");
+      }
+      current->layers.push_back(layer);
+    } else if (key == "post") {
+      for (auto& w : Words(value)) current->post.push_back(w);
+    } else if (key == "loop") {
+      if (value == "exact") {
+        current->exactLoop = true;
+      } else if (!ToDouble(value, number) || number <= 0) {
+        Error("loop needs a crossfade in seconds, or exact");
+      } else {
+        current->loopSeconds = number;
+      }
+    } else if (key == "peak") {
+      if (!ToDouble(value, number) || number > 0) Error("peak needs dBFS (0 or below)");
+      current->peakDb = number;
+    } else {
+      Error("unknown key '" + key + "'");
+    }
+  }
+
+  void Line(const std::string& raw) {
+    const std::string line = Trim(raw);
+    if (line.empty() || line[0] == '#') return;
+    const bool indented = raw[0] == ' ' || raw[0] == '\t';
+    if (!indented && line.rfind("voice ", 0) == 0) {
+      VoiceLine(line.substr(6));
+      current = nullptr;
+      return;
+    }
+    if (!indented) {
+      if (line.find_first_of(" \t") != std::string::npos) {
+        Error("a file name has no spaces: '" + line + "'");
+        return;
+      }
+      m.entries.push_back(Entry{});
+      current = &m.entries.back();
+      current->name = line;
+      current->line = lineNo;
+      current->recipe = line + "\n";
+      return;
+    }
+    if (current == nullptr) {
+      Error("description outside a file entry");
+      return;
+    }
+    current->recipe += line + "\n";
+    Property(line);
+  }
+};
+
+}  // namespace
+
+Manifest ParseManifest(const std::string& text) {
+  Parser p;
+  std::istringstream in(text);
+  for (std::string raw; std::getline(in, raw);) {
+    ++p.lineNo;
+    p.Line(raw);
+  }
+  for (const Entry& e : p.m.entries) {
+    if (e.layers.empty()) {
+      p.m.errors.push_back("line " + std::to_string(e.line) + ": " + e.name + " has no say or sox");
+    }
+  }
+  return p.m;
+}
+
+}  // namespace soundgen

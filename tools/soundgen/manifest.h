@@ -1,0 +1,44 @@
+#pragma once
+// The sound manifest: every sound file of the game with what it is made from.
+#include <string>
+#include <vector>
+
+namespace soundgen {
+
+// A voice preset: "voice menu = en-gb+f3 160 50" (espeak-ng voice, words per minute, pitch).
+struct Voice {
+  std::string name;
+  std::string espeakVoice;
+  int speed = 160;
+  int pitch = 50;
+};
+
+// One source of sound; the layers of an entry are mixed.
+struct Layer {
+  enum class Kind { kSay, kSox } kind = Kind::kSay;
+  Voice voice;                   // kSay
+  std::string text;              // kSay: the phrase
+  std::vector<std::string> sox;  // kSox: effect arguments after "sox -n"
+  double delaySeconds = 0.0;
+  double gainDb = 0.0;
+};
+
+struct Entry {
+  std::string name;  // as the game writes it: "level1\ball.vgz"
+  int line = 0;
+  std::vector<Layer> layers;
+  std::vector<std::string> post;  // sox effects on the mix
+  double loopSeconds = 0.0;       // > 0: a seamless loop, crossfaded over this long
+  bool exactLoop = false;         // loops as rendered: no trimming, fading or crossfade
+  double peakDb = -1.0;
+  std::string recipe;             // the entry's lines, for change detection
+};
+
+struct Manifest {
+  std::vector<Entry> entries;
+  std::vector<std::string> errors;  // "line N: ..."
+};
+
+[[nodiscard]] Manifest ParseManifest(const std::string& text);
+
+}  // namespace soundgen
