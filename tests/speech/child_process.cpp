@@ -1,0 +1,116 @@
+#include "tests/speech/child_process.h"
+
+#include <cerrno>
+#include <csignal>
+#include <ctime>
+#include <fcntl.h>
+#include <fstream>
+#include <poll.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace kvtest {
+
+long NowMs() {
+  timespec ts;
+  ::clock_gettime(CLOCK_MONOTONIC, &ts);
+  return ts.tv_sec * 1000L + ts.tv_nsec / 1000000L;
+}
+
+Child Spawn(const std::vector<std::string>& argv) {
+  Child child;
+  int toChild[2], fromChild[2];
+  if (::pipe2(toChild, O_CLOEXEC) != 0 || ::pipe2(fromChild, O_CLOEXEC) != 0) return child;
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  child.pid = ::fork();
+  if (child.pid == 0) {
+    ::dup2(toChild[0], 0);
+    ::dup2(fromChild[1], 1);
+    ::execv(args[0], args.data());
+    ::_exit(127);
+  }
+  ::close(toChild[0]);
+  ::close(fromChild[1]);
+  child.in = toChild[1];
+  child.out = fromChild[0];
+  return child;
+}
+
+bool WriteLine(Child& child, std::string_view line) {
+  std::string text(line);
+  text += '\n';
+  return ::write(child.in, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+}
+
+bool WaitForLine(Child& child, std::string_view prefix, int timeoutMs, std::string* line) {
+  const long deadline = NowMs() + timeoutMs;
+  for (;;) {
+    std::size_t nl;
+    while ((nl = child.pending.find('\n')) != std::string::npos) {
+      std::string got = child.pending.substr(0, nl);
+      child.pending.erase(0, nl + 1);
+      if (got.compare(0, prefix.size(), prefix) == 0) {
+        if (line) *line = got;
+        return true;
+      }
+    }
+    long left = deadline - NowMs();
+    if (left <= 0) return false;
+    pollfd p{child.out, POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(left)) <= 0) continue;
+    char buffer[512];
+    ssize_t n = ::read(child.out, buffer, sizeof buffer);
+    if (n <= 0) return false;
+    child.pending.append(buffer, static_cast<std::size_t>(n));
+  }
+}
+
+bool WaitExit(Child& child, int timeoutMs, int* exitCode) {
+  const long deadline = NowMs() + timeoutMs;
+  while (child.pid > 0) {
+    int status = 0;
+    pid_t r = ::waitpid(child.pid, &status, WNOHANG);
+    if (r == child.pid) {
+      if (exitCode) *exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      child.pid = -1;
+      break;
+    }
+    if (NowMs() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+void Kill(Child& child) {
+  if (child.pid > 0) {
+    ::kill(child.pid, SIGKILL);
+    ::waitpid(child.pid, nullptr, 0);
+    child.pid = -1;
+  }
+  if (child.in >= 0) ::close(child.in);
+  if (child.out >= 0) ::close(child.out);
+  child.in = child.out = -1;
+}
+
+bool ProcessAlive(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text;
+  if (!std::getline(stat, text)) return false;
+  std::size_t paren = text.rfind(')');
+  return paren != std::string::npos && paren + 2 < text.size() && text[paren + 2] != 'Z' &&
+         text[paren + 2] != 'X';
+}
+
+bool WaitProcessGone(pid_t pid, int timeoutMs) {
+  const long deadline = NowMs() + timeoutMs;
+  while (ProcessAlive(pid)) {
+    if (NowMs() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+}  // namespace kvtest
