@@ -34,6 +34,7 @@ ServiceProcess::~ServiceProcess() { Kill(); }
 bool ServiceProcess::Start(const std::string& db, const std::vector<std::string>& extraArgs,
                            const std::vector<std::pair<std::string, std::string>>& env) {
   logPath_ = db + ".log";
+  const std::size_t logStart = Log().size();  // a restart appends to the same log
   std::vector<std::string> args = {KV_SERVICE_BIN, "--listen", "127.0.0.1:0", "--db", db};
   args.insert(args.end(), extraArgs.begin(), extraArgs.end());
   pid_ = fork();
@@ -51,11 +52,11 @@ bool ServiceProcess::Start(const std::string& db, const std::vector<std::string>
     _exit(127);
   }
   if (pid_ < 0) return false;
-  // The log's newest "listening on" line names the port (the log may hold an earlier run).
+  // The "listening on" line of this run names the port.
   for (int i = 0; i < 200; ++i) {
-    std::string log = Log();
-    const auto at = log.rfind("listening on 127.0.0.1:");
-    if (at != std::string::npos && log.find("stopped", at) == std::string::npos) {
+    const std::string log = Log();
+    const auto at = log.find("listening on 127.0.0.1:", logStart);
+    if (at != std::string::npos) {
       port_ = std::atoi(log.c_str() + at + 23);
       if (port_ > 0) return true;
     }

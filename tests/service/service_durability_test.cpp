@@ -1,0 +1,85 @@
+// An acknowledged score survives the service being killed (SIGKILL) in the middle
+// of a burst of submissions.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/service/service_process.h"
+
+namespace {
+
+std::set<std::string> StoredLogins(const std::string& db) {
+  std::set<std::string> logins;
+  sqlite3* h = nullptr;
+  if (sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(h, "SELECT login FROM scores", -1, &st, nullptr) == SQLITE_OK) {
+      while (sqlite3_step(st) == SQLITE_ROW) logins.insert(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    }
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(h);
+  return logins;
+}
+
+TEST(ServiceDurability, AcknowledgedScoresSurviveAKillDuringABurst) {
+  kvtest::TempDir dir;
+  const std::string db = dir.path() + "/kickvox.db";
+  kvtest::ServiceProcess service;
+  ASSERT_TRUE(service.Start(db));
+  const int port = service.port();
+
+  // Eight writers, each login used once, so every acknowledged "0" names one row.
+  std::mutex mutex;
+  std::vector<std::string> acknowledged;
+  std::atomic<int> failed{0};
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> writers;
+  for (int w = 0; w < 8; ++w) {
+    writers.emplace_back([&, w] {
+      for (int i = 0; !stop && failed == 0; ++i) {
+        const std::string login = "w" + std::to_string(w) + "n" + std::to_string(i);
+        if (login.size() > 6) break;
+        const auto r = kvtest::RawGet(port, kvtest::ScoreTarget("top1.php", login, "2"));
+        if (r.ok && r.status == 200 && r.body == "0") {
+          std::lock_guard lock(mutex);
+          acknowledged.push_back(login);
+        } else if (!r.ok) {
+          ++failed;
+        }
+      }
+    });
+  }
+  // Kill once the burst is well under way, while requests are in flight.
+  for (int i = 0; i < 400; ++i) {
+    {
+      std::lock_guard lock(mutex);
+      if (acknowledged.size() >= 150) break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  service.Kill();
+  for (auto& t : writers) t.join();
+  stop = true;
+  ASSERT_GE(acknowledged.size(), 150u);
+  EXPECT_GT(failed.load(), 0) << "the kill should have cut requests off";
+
+  // The restarted service opens the file and still has every acknowledged score.
+  ASSERT_TRUE(service.Start(db)) << service.Log();
+  const auto top2 = kvtest::RawGet(service.port(), kvtest::ScoreTarget("top2.php", acknowledged.front(), "2"));
+  EXPECT_TRUE(top2.body.size() > 0 && top2.body[0] >= '1' && top2.body[0] <= '9') << top2.body;
+  ASSERT_EQ(service.Stop(), 0);
+  const std::set<std::string> stored = StoredLogins(db);
+  std::size_t missing = 0;
+  for (const auto& login : acknowledged) missing += stored.count(login) == 0;
+  EXPECT_EQ(missing, 0u) << "of " << acknowledged.size() << " acknowledged scores";
+}
+
+}  // namespace
