@@ -1,0 +1,214 @@
+// The game's score submission against the real service and against a scripted
+// one: the request it builds, the phrase the player hears, and when matchPoints clears.
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/profile/profile.h"
+#include "game/profile/score_submit.h"
+#include "game/shell/game_state.h"
+#include "game/shell/settings.h"
+#include "tests/service/service_process.h"
+
+namespace {
+
+// A service that answers top1 and top2 with fixed replies and records each request line.
+class ScriptedService {
+ public:
+  ScriptedService(int submitStatus, std::string resultBody) : status_(submitStatus), result_(std::move(resultBody)) {
+    fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t n = sizeof a;
+    bind(fd_, reinterpret_cast<sockaddr*>(&a), n);
+    listen(fd_, 8);
+    getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &n);
+    port_ = ntohs(a.sin_port);
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~ScriptedService() {
+    shutdown(fd_, SHUT_RDWR);
+    close(fd_);
+    thread_.join();
+  }
+  [[nodiscard]] std::string BaseUrl() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  [[nodiscard]] std::vector<std::string> Targets() {
+    std::lock_guard lock(mutex_);
+    return targets_;
+  }
+
+ private:
+  void Serve() {
+    for (int c; (c = accept(fd_, nullptr, nullptr)) >= 0; close(c)) {
+      std::string request;
+      char buf[4096];
+      for (ssize_t n; request.find("\r\n\r\n") == std::string::npos && (n = recv(c, buf, sizeof buf, 0)) > 0;) {
+        request.append(buf, static_cast<std::size_t>(n));
+      }
+      const auto sp = request.find(' ');
+      const std::string target = request.substr(sp + 1, request.find(' ', sp + 1) - sp - 1);
+      {
+        std::lock_guard lock(mutex_);
+        targets_.push_back(target);
+      }
+      const bool submit = target.find("/top1.php") != std::string::npos;
+      const std::string body = submit ? "0" : result_;
+      const std::string reply = "HTTP/1.1 " + std::to_string(submit ? status_ : 200) +
+                                " X\r\nContent-Length: " + std::to_string(body.size()) +
+                                "\r\nConnection: close\r\n\r\n" + body;
+      send(c, reply.data(), reply.size(), MSG_NOSIGNAL);
+    }
+  }
+
+  int status_;
+  std::string result_;
+  int fd_ = -1;
+  int port_ = 0;
+  std::thread thread_;
+  std::mutex mutex_;
+  std::vector<std::string> targets_;
+};
+
+class SubmitTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetGameState();
+    game.gameDir = dir.path() + "/";
+    game.playerLogin = "ann";
+    game.level = 1;
+    game.difficulty = 3;
+    game.matchPoints = 2;
+  }
+  void WriteProfile(const std::string& first, const std::string& last) {
+    ASSERT_TRUE(profile::ProfileSave(game.gameDir, profile::ProfileJoin({first, last, "ann@example.org", "ann"})));
+  }
+  bool Submit(const std::string& baseUrl, SubmitAnswer& answer) {
+    return SubmitScoreTo(baseUrl, "kvx917", sounds, &answer);
+  }
+
+  kvtest::TempDir dir;
+  std::array<SoundHandle, kSendScoreSoundCount> sounds{};
+};
+
+TEST(ScoreScramble, EachByteGetsItsKeyByteInTurn) {
+  const struct {
+    int32_t points;
+    std::string key, out;
+  } cases[] = {
+      {2, "kvx917", "\x9d"},                      // one byte, first key byte only: '2' + 'k'
+      {12, "kvx917", "\x9c\xa8"},                 // '1' + 'k', '2' + 'v'
+      {-1, "kvx917", "\x98\xa7"},                 // the sign is scrambled too
+      {1234567, "kvx917", "\x9c\xa8\xab\x6d\x66\x6d\xa2"},  // the seventh byte takes 'k' again
+      {2, std::string("\xff\0\0\0\0\0", 6), "1"},  // modulo 256
+  };
+  for (const auto& c : cases) EXPECT_EQ(ScrambleScore(c.points, c.key), c.out) << c.points;
+}
+
+// The exact request of the game: values percent-encoded, the score scrambled, and
+// the result request the same with top2.php.
+TEST_F(SubmitTest, RequestsCarryTheProfileAndTheScrambledScore) {
+  WriteProfile("Zo\xeb", "de la Cruz&Co");
+  ScriptedService fake(200, "1");
+  SubmitAnswer answer{};
+  ASSERT_TRUE(Submit(fake.BaseUrl(), answer));
+  const std::string query =
+      "?id=ann&first_name=Zo%EB&last_name=de%20la%20Cruz%26Co&addr=ann%40example.org&country=ann"
+      "&level=1&d_level=3&score=%9D";
+  EXPECT_EQ(fake.Targets(), (std::vector<std::string>{"/kickvox/top1.php" + query, "/kickvox/top2.php" + query}));
+}
+
+// What the player hears for each result reply; the score counts as sent in every case.
+TEST_F(SubmitTest, ResultReplyChoosesThePhrase) {
+  WriteProfile("Ann", "Lee");
+  const struct {
+    std::string reply;
+    SubmitAnswer heard;
+  } cases[] = {
+      {"", SubmitAnswer::kNotEnough}, {"1", SubmitAnswer::kMadeIt},   {"97", SubmitAnswer::kMadeIt},
+      {"0", SubmitAnswer::kNothing},  {"0|x", SubmitAnswer::kNothing}, {"error: x", SubmitAnswer::kNothing},
+      {" 1", SubmitAnswer::kNothing},
+  };
+  for (const auto& c : cases) {
+    game.matchPoints = 2;
+    ScriptedService fake(200, c.reply);
+    SubmitAnswer answer{};
+    EXPECT_TRUE(Submit(fake.BaseUrl(), answer)) << c.reply;
+    EXPECT_EQ(answer, c.heard) << "reply \"" << c.reply << "\"";
+    EXPECT_EQ(game.matchPoints, 0) << c.reply;
+  }
+}
+
+// Against the real service: a win reaches the table and "made_it" is the answer.
+TEST_F(SubmitTest, AWinReachesTheRealTable) {
+  WriteProfile("Ann", "Lee");
+  kvtest::ServiceProcess service;
+  ASSERT_TRUE(service.Start(dir.path() + "/kickvox.db"));
+  SubmitAnswer answer{};
+  EXPECT_TRUE(Submit(service.BaseUrl(), answer));
+  EXPECT_EQ(answer, SubmitAnswer::kMadeIt);
+  EXPECT_EQ(game.matchPoints, 0);
+  const auto page = kvtest::RawGet(service.port(), "/kickvox/scores");
+  EXPECT_NE(page.body.find("<th scope=\"row\">Ann Lee</th><td>ann</td><td class=\"n\">2</td>"), std::string::npos)
+      << page.body;
+  // A score of 0 is stored but makes no place: the service answers empty, "not_enough".
+  game.matchPoints = 0;
+  game.playerLogin = "bob";
+  WriteProfile("Bob", "Nil");
+  EXPECT_TRUE(Submit(service.BaseUrl(), answer));
+  EXPECT_EQ(answer, SubmitAnswer::kNotEnough);
+  EXPECT_EQ(service.Stop(), 0);
+}
+
+// The score stays to be sent again when it did not reach a working service.
+TEST_F(SubmitTest, UndeliveredScoreKeepsMatchPoints) {
+  WriteProfile("Ann", "Lee");
+  SubmitAnswer answer{};
+  {
+    kvtest::ServiceProcess service;  // started and stopped: its port is dead now
+    ASSERT_TRUE(service.Start(dir.path() + "/kickvox.db"));
+    const std::string url = service.BaseUrl();
+    ASSERT_EQ(service.Stop(), 0);
+    EXPECT_FALSE(Submit(url, answer));
+    EXPECT_EQ(answer, SubmitAnswer::kNothing);
+    EXPECT_EQ(game.matchPoints, 2);
+  }
+  ScriptedService failing(500, "1");
+  EXPECT_FALSE(Submit(failing.BaseUrl(), answer));
+  EXPECT_EQ(game.matchPoints, 2);
+  EXPECT_EQ(failing.Targets().size(), 1u) << "no result request after a failed submit";
+}
+
+// Without a profile nothing is sent: "say_config_first", matchPoints kept.
+TEST_F(SubmitTest, NoProfileSaysConfigFirst) {
+  ScriptedService fake(200, "1");
+  SubmitAnswer answer{};
+  EXPECT_FALSE(Submit(fake.BaseUrl(), answer));
+  EXPECT_EQ(answer, SubmitAnswer::kSayConfigFirst);
+  EXPECT_EQ(game.matchPoints, 2);
+  EXPECT_TRUE(fake.Targets().empty());
+}
+
+// SubmitScore takes the service and the key from settings.ini.
+TEST_F(SubmitTest, SubmitScoreUsesTheSettings) {
+  WriteProfile("Ann", "Lee");
+  ScriptedService fake(200, "1");
+  std::ofstream(game.gameDir + kSettingsFileName) << "serviceUrl = " << fake.BaseUrl() << "\nscoreKey = abcdef\n";
+  SettingsLoad(game.gameDir);
+  ASSERT_EQ(GameSettings().serviceUrl, fake.BaseUrl());
+  EXPECT_TRUE(SubmitScore(sounds));
+  ASSERT_EQ(fake.Targets().size(), 2u);
+  EXPECT_TRUE(fake.Targets()[0].ends_with("&score=%93")) << fake.Targets()[0];  // '2' + 'a'
+  EXPECT_EQ(game.matchPoints, 0);
+}
+
+}  // namespace
