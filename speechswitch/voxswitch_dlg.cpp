@@ -1,0 +1,108 @@
+#include "speechswitch/voxswitch_dlg.h"
+
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <cstdio>
+
+namespace {
+
+QRect DialogUnits(int x, int y, int w, int h) {
+  return QRect(x * 3 / 2, y * 13 / 8, w * 3 / 2, h * 13 / 8);
+}
+
+// A name exists when the file can be opened for reading.
+bool Exists(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  std::fclose(f);
+  return true;
+}
+
+void Message(QWidget* parent, const char* text, const char* caption) {
+  QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok, parent);
+  box.exec();
+}
+
+constexpr const char* kRetry = "Please restart this programm and try again";
+
+}  // namespace
+
+CVoxswitchDlg::CVoxswitchDlg(QWidget* parent, std::string dir)
+    : QDialog(parent), working_(dir + "Voxlink"), parked_(dir + "Voxlink1"), dirKnown_(!dir.empty()) {
+  setWindowTitle("Voxswitch");
+  setFixedSize(DialogUnits(0, 0, 152, 71).size());
+  enableButton = new QPushButton("Enable", this);
+  enableButton->setGeometry(DialogUnits(7, 7, 138, 14));
+  disableButton = new QPushButton("Disable", this);
+  disableButton->setGeometry(DialogUnits(7, 28, 138, 14));
+  closeButton = new QPushButton("Close", this);
+  closeButton->setGeometry(DialogUnits(7, 48, 138, 14));
+  connect(enableButton, &QPushButton::clicked, this, [this] { OnEnableClicked(); });
+  connect(disableButton, &QPushButton::clicked, this, [this] { OnDisableClicked(); });
+  connect(closeButton, &QPushButton::clicked, this, [this] { OnCloseClicked(); });
+}
+
+bool CVoxswitchDlg::OnInitDialog() {
+  if (!dirKnown_) return false;
+  if (Exists(working_)) {  // speech is on
+    enableButton->setEnabled(false);
+    disableButton->setEnabled(true);
+    disableButton->setFocus();
+  } else if (Exists(parked_)) {  // speech is off
+    enableButton->setEnabled(true);
+    disableButton->setEnabled(false);
+    enableButton->setFocus();
+  } else {
+    return false;  // the relay is not installed: nothing to switch
+  }
+  return true;
+}
+
+void CVoxswitchDlg::OnEnableClicked() {
+  std::rename(parked_.c_str(), working_.c_str());
+  if (Exists(working_))
+    Message(this, "SAPI features in Kickvox have been activated", "Ok!");
+  else
+    Message(this, kRetry, "Error!");
+  accept();
+}
+
+void CVoxswitchDlg::OnDisableClicked() {
+  if (Exists(parked_)) std::remove(parked_.c_str());
+  std::rename(working_.c_str(), parked_.c_str());
+  if (Exists(parked_))
+    Message(this, "Please restart your computer to make changes active", "Ok!");
+  else
+    Message(this, kRetry, "Error!");
+  accept();
+}
+
+void CVoxswitchDlg::OnCloseClicked() { accept(); }
+
+void CVoxswitchDlg::OnSysCommand(int command) {
+  if (command < kVoxswitchAboutCommand || command > 31) return;
+  QDialog about(this);
+  about.setWindowTitle("About Voxswitch");
+  auto* layout = new QVBoxLayout(&about);
+  layout->addWidget(new QLabel("Voxswitch Version 3.0", &about));
+  auto* ok = new QPushButton("OK", &about);
+  ok->setDefault(true);
+  connect(ok, &QPushButton::clicked, &about, &QDialog::accept);
+  layout->addWidget(ok);
+  about.exec();
+}
+
+// The context menu stands in for the system menu (right click or the Menu key).
+void CVoxswitchDlg::contextMenuEvent(QContextMenuEvent* event) {
+  QMenu menu(this);
+  menu.addSeparator();
+  bool aboutChosen = false;
+  QAction* about = menu.addAction("&About Voxswitch...");
+  connect(about, &QAction::triggered, this, [&aboutChosen] { aboutChosen = true; });
+  menu.exec(event->globalPos());
+  if (aboutChosen) OnSysCommand(kVoxswitchAboutCommand);
+}
