@@ -24,8 +24,12 @@ inline constexpr int kRenderRate = 44100;  // the loopback device and the driver
 
 struct AudioOptions {
   bool hrtf = true;
-  bool loopback = false;  // virtual time: render on demand with AudioRender
 };
+
+// Virtual time: every device (the game's and the plain waves') is a loopback
+// device rendered on demand by AudioRender. Set once before anything opens.
+void AudioUseLoopback(bool loopback);
+[[nodiscard]] bool AudioLoopback();
 
 // Buffering actually in force on the open device (frames x periods).
 struct AudioBuffering {
@@ -72,4 +76,9 @@ bool AudioPlayWaveFile(const std::string& path);
 // reports one-shot sounds that reached their end.
 void AudioRender(int16_t* out, int frames);
 
+}  // namespace platform
+
+namespace platform {
+// True while any sound plays once (loops do not count): the driver's until-quiet.
+[[nodiscard]] bool AudioAnyPlayingOnce();
 }  // namespace platform

@@ -13,3 +13,9 @@ void ClockSleep(int ms);
 void ClockYield(int ms);
 
 }  // namespace platform
+
+namespace platform {
+// The seed of the game's random generator: the time in seconds in the programs,
+// the driver's --seed under virtual time.
+[[nodiscard]] uint32_t ClockSeed();
+}  // namespace platform

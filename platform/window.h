@@ -27,4 +27,19 @@ void WindowMessageBox(const std::string& text, const std::string& caption);
 // Creates the four hidden chat controls on the main window.
 [[nodiscard]] ChatControls* CreateChatControls();
 
+// The window behind these functions: the Qt main window in the game program,
+// the windowless one of the headless driver (the default) otherwise.
+struct WindowBackend {
+  bool (*startTimer)(int periodMs);
+  void (*stopTimer)();
+  void (*close)();
+  void (*messageBox)(const std::string& text, const std::string& caption);
+  std::string (*programDirectory)();
+  bool (*systemDirectoriesKnown)();
+  WindowHandle (*mainWindow)();
+  MainDialog* (*mainDialog)();
+  ChatControls* (*createChatControls)();
+};
+void WindowInstallBackend(const WindowBackend* backend);
+
 }  // namespace platform

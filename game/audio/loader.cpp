@@ -1,0 +1,72 @@
+// The sound device and the ".vgz" loader.
+#include <cstdio>
+#include <cstring>
+
+#include "game/audio/sound.h"
+#include "game/audio/vgz_format.h"
+#include "game/shell/game_state.h"
+#include "game/shell/settings.h"
+#include "platform/files.h"
+#include "platform/trace.h"
+
+namespace {
+
+// The image of the file being loaded; reused by every load, so loading allocates nothing.
+uint8_t soundFileBuffer[kSoundFileBufferSize];
+std::size_t soundFileBytes = 0;
+
+uint32_t Le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
+uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+
+SoundHandle Load(std::string_view name, bool spatial) {
+  SoundHandle h = nullptr;
+  if (ReadSoundFile(name) && soundFileBytes > vgz::kHeaderBytes) {
+    const uint8_t* fmt = soundFileBuffer + 20;
+    const platform::WaveFormat format{Le16(fmt), Le16(fmt + 2), Le32(fmt + 4),
+                                      Le32(fmt + 8), Le16(fmt + 12), Le16(fmt + 14)};
+    // A header that promises more samples than were read is cut to what is there.
+    uint32_t bytes = Le32(soundFileBuffer + 40);
+    const std::size_t available = soundFileBytes - vgz::kHeaderBytes;
+    if (bytes > available) bytes = static_cast<uint32_t>(available);
+    h = platform::AudioCreate(name, format, soundFileBuffer + vgz::kHeaderBytes, bytes, spatial);
+  }
+  platform::TraceEvent("load").Str("name", name).Int("ok", h ? 1 : 0);
+  return h;
+}
+
+}  // namespace
+
+bool SoundInit() {
+  platform::AudioOptions options;
+  options.hrtf = GameSettings().hrtf;
+  return platform::AudioOpen(options);
+}
+
+void SoundShutdown() { platform::AudioClose(); }
+
+bool ReadSoundFile(std::string_view name) {
+  soundFileBytes = 0;
+  const std::string path = platform::ResolveGamePath(game.gameDir, name);
+  if (path.empty()) return false;
+  const int64_t n = platform::ReadFileInto(path, soundFileBuffer, kSoundFileBufferSize);
+  if (n <= 0) return false;
+  soundFileBytes = static_cast<std::size_t>(n);
+  vgz::ScrambleHeader(soundFileBuffer, soundFileBytes);
+  return true;
+}
+
+const uint8_t* SoundFileBuffer() { return soundFileBuffer; }
+std::size_t SoundFileBytes() { return soundFileBytes; }
+
+SoundHandle SoundLoad(std::string_view name) { return Load(name, false); }
+SoundHandle SoundLoad3D(std::string_view name) { return Load(name, true); }
+
+void PlayWaveFile(const char* format) {
+  // The format's "%s" is the game directory; the rest is a game-relative name.
+  char relative[1000];
+  const int n = std::snprintf(relative, sizeof relative, format, "");
+  if (n < 0 || static_cast<std::size_t>(n) >= sizeof relative) return;
+  const std::string path = platform::ResolveGamePath(game.gameDir, relative);
+  if (path.empty()) return;
+  if (platform::AudioPlayWaveFile(path)) platform::TraceEvent("wave").Str("name", relative);
+}

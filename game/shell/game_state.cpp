@@ -1,0 +1,5 @@
+#include "game/shell/game_state.h"
+
+GameState game;
+
+void ResetGameState() { game = GameState{}; }

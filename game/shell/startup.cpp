@@ -1,0 +1,93 @@
+// Start-up, painting, help and tear-down of the main window.
+#include "common/profile/profile.h"
+#include "game/audio/plain_waves.h"
+#include "game/screens/intro.h"
+#include "game/screens/menu_sounds.h"
+#include "game/shell/game_state.h"
+#include "game/shell/random.h"
+#include "game/shell/settings.h"
+#include "game/shell/shell.h"
+#include "platform/clock.h"
+#include "platform/registry.h"
+#include "platform/window.h"
+
+namespace {
+
+constexpr int kTickMs = 50;
+
+bool SecondInitialisation() {
+  if (!SoundInit()) {
+    platform::WindowMessageBox("DSound not created", "Error!");
+    return false;
+  }
+  if (!platform::WindowStartTimer(kTickMs)) return false;
+  RandomSeed(platform::ClockSeed());
+  if (!LoadMainMenuSounds() || !LoadDifficultySounds() || !LoadNumberSounds() ||
+      !LoadLessonsMenuSounds())
+    return false;
+  game.screen = SCREEN_INTRO;
+  game.tickEnabled = 1;
+  game.chatMode = 0;
+  game.saveLocked = 0;
+  game.partnerSoundsLoaded = 0;
+  game.matchMinutes = 45;
+  return profile::ProfileLoadLogin(game.gameDir, game.playerLogin);
+}
+
+}  // namespace
+
+void OnInitDialog() {
+  game.initOk = 1;
+  if (!platform::SystemDirectoriesKnown()) {
+    game.initOk = 0;
+    platform::WindowClose();
+    return;
+  }
+  game.gameDir = platform::ProgramDirectory();
+  if (game.gameDir.empty()) {
+    game.initOk = 0;
+    platform::WindowClose();
+    return;
+  }
+  SettingsLoad(game.gameDir);
+  game.mainWindow = platform::MainWindowHandle();
+  game.helpShown = 0;
+  game.speechMessage = platform::RegisterWindowMessageId(kSpeechMessageName);
+  game.speechWindow = 0;
+
+  if (!profile::ProfileLoadNames(game.gameDir, game.playerFirstName, game.playerLastName)) {
+    PlayWaveFile(kWaveSayConfigFirst);
+    game.initOk = 0;
+    platform::WindowClose();
+    return;
+  }
+  if (!SecondInitialisation())
+    platform::WindowMessageBox("Error in second initialisation", "Error!");
+  game.chatControls = platform::CreateChatControls();
+  game.mainDialog = platform::MainDialogObject();
+}
+
+void OnPaint() {
+  if (!game.initOk) return;
+  if (game.introStarted == 0) {
+    game.introStarted = 1;
+    StartIntro();
+  }
+}
+
+void WinHelp() {
+  if (game.helpShown) return;
+  // The match opens its help pages here; the networked match refuses help, other
+  // screens have none.
+}
+
+void OnDestroy() {
+  ReleaseMainMenuSounds();
+  ReleaseDifficultySounds();
+  ReleaseLessonsMenuSounds();
+  ReleaseNumberSounds();
+  SoundRelease(game.introSound);
+  game.introSound = nullptr;
+  platform::WindowStopTimer();
+  SoundShutdown();
+}

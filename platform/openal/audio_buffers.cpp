@@ -1,0 +1,206 @@
+// Sound buffers on OpenAL Soft: creation from PCM, playback controls, status.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "platform/openal/openal_state.h"
+#include "platform/trace.h"
+
+namespace platform {
+namespace {
+
+// Hundredths of a decibel to a linear gain.
+float GainOf(int32_t centibels) {
+  return static_cast<float>(std::pow(10.0, static_cast<double>(centibels) / 2000.0));
+}
+
+int16_t SampleAt(const uint8_t* samples, const WaveFormat& f, std::size_t frame, int channel) {
+  const std::size_t index = frame * f.channels + static_cast<std::size_t>(channel);
+  if (f.bitsPerSample == 8) return static_cast<int16_t>((samples[index] - 128) << 8);
+  return static_cast<int16_t>(samples[index * 2] | (samples[index * 2 + 1] << 8));
+}
+
+// Left-only or right-only stereo copy of the samples (a mono file feeds both copies).
+std::vector<int16_t> SideCopy(const uint8_t* samples, const WaveFormat& f, std::size_t frames,
+                              int side) {
+  std::vector<int16_t> out(frames * 2, 0);
+  const int channel = f.channels == 1 ? 0 : side;
+  for (std::size_t i = 0; i < frames; ++i) out[i * 2 + side] = SampleAt(samples, f, i, channel);
+  return out;
+}
+
+std::vector<int16_t> MonoCopy(const uint8_t* samples, const WaveFormat& f, std::size_t frames) {
+  std::vector<int16_t> out(frames);
+  for (std::size_t i = 0; i < frames; ++i) out[i] = SampleAt(samples, f, i, 0);
+  return out;
+}
+
+void ApplyGains(AudioBuffer* b) {
+  const float volume = GainOf(b->volume);
+  if (b->spatial) {
+    alSourcef(b->sources[0], AL_GAIN, volume);
+    return;
+  }
+  // Negative pan lowers the right channel, positive the left, by |pan|/100 dB.
+  const float left = volume * (b->pan > 0 ? GainOf(-b->pan) : 1.0f);
+  const float right = volume * (b->pan < 0 ? GainOf(b->pan) : 1.0f);
+  alSourcef(b->sources[0], AL_GAIN, left);
+  alSourcef(b->sources[1], AL_GAIN, right);
+}
+
+bool Playing(const AudioBuffer* b) {
+  ALint state = AL_STOPPED;
+  alGetSourcei(b->sources[0], AL_SOURCE_STATE, &state);
+  return state == AL_PLAYING;
+}
+
+}  // namespace
+
+AudioBuffer* AudioCreate(std::string_view name, const WaveFormat& f, const uint8_t* samples,
+                         uint32_t bytes, bool spatial) {
+  if (!audio.device || !samples) return nullptr;
+  const bool supported = f.formatTag == 1 && (f.channels == 1 || f.channels == 2) &&
+                         (f.bitsPerSample == 8 || f.bitsPerSample == 16) &&
+                         f.samplesPerSec >= 1000 && f.samplesPerSec <= 192000;
+  if (!supported || (spatial && f.channels != 1)) return nullptr;
+  const std::size_t frameBytes = static_cast<std::size_t>(f.channels) * (f.bitsPerSample / 8);
+  const std::size_t frames = bytes / frameBytes;
+  if (frames == 0) return nullptr;
+
+  auto* b = new AudioBuffer;
+  b->name = std::string(name);
+  b->spatial = spatial;
+  b->sourceCount = spatial ? 1 : 2;
+  alGetError();
+  alGenBuffers(b->sourceCount, b->buffers);
+  alGenSources(b->sourceCount, b->sources);
+  if (alGetError() != AL_NO_ERROR) {
+    DestroyBufferObjects(b);
+    delete b;
+    return nullptr;
+  }
+  const auto rate = static_cast<ALsizei>(f.samplesPerSec);
+  if (spatial) {
+    std::vector<int16_t> mono = MonoCopy(samples, f, frames);
+    alBufferData(b->buffers[0], AL_FORMAT_MONO16, mono.data(),
+                 static_cast<ALsizei>(mono.size() * 2), rate);
+    alSourcei(b->sources[0], AL_SOURCE_RELATIVE, AL_FALSE);
+  } else {
+    for (int side = 0; side < 2; ++side) {
+      std::vector<int16_t> copy = SideCopy(samples, f, frames, side);
+      alBufferData(b->buffers[side], AL_FORMAT_STEREO16, copy.data(),
+                   static_cast<ALsizei>(copy.size() * 2), rate);
+      // Straight to the output channel: no spatial processing, the pan law stays exact.
+      alSourcei(b->sources[side], AL_DIRECT_CHANNELS_SOFT, AL_TRUE);
+      alSourcei(b->sources[side], AL_SOURCE_RELATIVE, AL_TRUE);
+    }
+  }
+  for (int i = 0; i < b->sourceCount; ++i) alSourcei(b->sources[i], AL_BUFFER, static_cast<ALint>(b->buffers[i]));
+  if (alGetError() != AL_NO_ERROR) {
+    DestroyBufferObjects(b);
+    delete b;
+    return nullptr;
+  }
+  ApplyGains(b);
+  audio.live.push_back(b);
+  return b;
+}
+
+void DestroyBufferObjects(AudioBuffer* b) {
+  alSourceStopv(b->sourceCount, b->sources);
+  for (int i = 0; i < b->sourceCount; ++i) alSourcei(b->sources[i], AL_BUFFER, 0);
+  alDeleteSources(b->sourceCount, b->sources);
+  alDeleteBuffers(b->sourceCount, b->buffers);
+  b->sourceCount = 0;
+}
+
+void AudioRelease(AudioBuffer* b) {
+  if (!b) return;
+  auto it = std::find(audio.live.begin(), audio.live.end(), b);
+  if (it != audio.live.end()) {
+    DestroyBufferObjects(b);
+    audio.live.erase(it);
+  }
+  delete b;
+}
+
+const std::string& AudioName(const AudioBuffer* b) { return b->name; }
+
+void AudioStop(AudioBuffer* b) {
+  if (!b || b->sourceCount == 0) return;
+  b->oneShot = false;
+  if (Playing(b)) alSourcePausev(b->sourceCount, b->sources);
+}
+
+void AudioRewind(AudioBuffer* b) {
+  if (!b || b->sourceCount == 0) return;
+  b->oneShot = false;
+  alSourceRewindv(b->sourceCount, b->sources);
+}
+
+void AudioSetPan(AudioBuffer* b, int32_t pan) {
+  if (!b || b->sourceCount == 0 || b->spatial) return;
+  b->pan = std::clamp(pan, -10000, 10000);
+  ApplyGains(b);
+}
+
+void AudioSetVolume(AudioBuffer* b, int32_t volume) {
+  if (!b || b->sourceCount == 0) return;
+  b->volume = std::clamp(volume, -10000, 0);
+  ApplyGains(b);
+}
+
+void AudioStart(AudioBuffer* b, bool looping) {
+  if (!b || b->sourceCount == 0) return;
+  b->looping = looping;
+  for (int i = 0; i < b->sourceCount; ++i) alSourcei(b->sources[i], AL_LOOPING, looping ? AL_TRUE : AL_FALSE);
+  // Already playing: only the looping flag changes, nothing restarts.
+  if (!Playing(b)) alSourcePlayv(b->sourceCount, b->sources);
+  b->oneShot = !looping;
+}
+
+uint32_t AudioStatus(AudioBuffer* b) {
+  if (!b || b->sourceCount == 0 || !Playing(b)) return 0;
+  return b->looping ? 5u : 1u;
+}
+
+void AudioSetPosition(AudioBuffer* b, float x, float y, float z) {
+  if (!b || b->sourceCount == 0 || !b->spatial) return;
+  // The game's z points in front of the listener; OpenAL's listener faces -z.
+  alSource3f(b->sources[0], AL_POSITION, x, y, -z);
+}
+
+void AudioSetMinDistance(AudioBuffer* b, float distance) {
+  if (!b || b->sourceCount == 0 || !b->spatial) return;
+  alSourcef(b->sources[0], AL_REFERENCE_DISTANCE, distance);
+}
+
+AudioListener* AudioCreateListener() {
+  if (!audio.device) return nullptr;
+  // One listener per context, left where it starts: at the origin facing ahead.
+  return new AudioListener;
+}
+
+void AudioReleaseListener(AudioListener* listener) { delete listener; }
+
+void ReportFinishedSounds() {
+  if (!TraceOn()) return;
+  for (AudioBuffer* b : audio.live) {
+    if (b->oneShot && !Playing(b)) {
+      b->oneShot = false;
+      TraceEvent("end").Str("name", b->name);
+    }
+  }
+}
+
+}  // namespace platform
+
+namespace platform {
+
+bool AudioAnyPlayingOnce() {
+  for (AudioBuffer* b : audio.live)
+    if (AudioStatus(b) == 1) return true;
+  return false;
+}
+
+}  // namespace platform

@@ -1,0 +1,80 @@
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+// The entry of dir whose name equals name ignoring ASCII case; "" when none.
+std::string MatchIgnoringCase(const std::string& dir, const std::string& name) {
+  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) return {};
+  std::string found;
+  while (dirent* e = ::readdir(d)) {
+    if (::strcasecmp(e->d_name, name.c_str()) == 0) {
+      found = e->d_name;
+      break;
+    }
+  }
+  ::closedir(d);
+  return found;
+}
+
+}  // namespace
+
+std::string ResolveGamePath(std::string_view dir, std::string_view relative) {
+  if (dir.size() + relative.size() > kMaxPathChars) return {};
+  std::string path(dir);
+  std::string rel(relative);
+  for (char& c : rel)
+    if (c == '\\') c = '/';
+  std::string exact = path + rel;
+  if (Exists(exact)) return exact;
+  // Walk component by component, keeping exact matches and falling back to any case.
+  std::size_t start = 0;
+  while (start <= rel.size()) {
+    std::size_t slash = rel.find('/', start);
+    std::string part = rel.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+    if (!part.empty()) {
+      std::string candidate = path + part;
+      if (!Exists(candidate)) {
+        std::string match = MatchIgnoringCase(path, part);
+        if (!match.empty()) candidate = path + match;
+      }
+      path = candidate;
+    }
+    if (slash == std::string::npos) break;
+    path += '/';
+    start = slash + 1;
+  }
+  return path;
+}
+
+int64_t ReadFileInto(const std::string& path, uint8_t* buffer, std::size_t max) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  std::size_t total = 0;
+  while (total < max) {
+    ssize_t n = ::read(fd, buffer + total, max - total);
+    if (n <= 0) break;
+    total += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  return static_cast<int64_t>(total);
+}
+
+}  // namespace platform

@@ -1,0 +1,59 @@
+#pragma once
+// The game's main window: a fixed picture, the 50 ms tick, every key to the
+// shell, the About box in the context menu, the hidden chat controls.
+#include <QDialog>
+#include <QLabel>
+#include <QPixmap>
+#include <QTextEdit>
+#include <QTimer>
+
+#include "platform/window.h"
+
+namespace platform {
+
+struct ChatControls {
+  QLabel* listCaption = nullptr;   // 10000 "List of messages:"
+  QTextEdit* messages = nullptr;   // 10001 MyRich, read-only
+  QLabel* sendCaption = nullptr;   // 10002 "Send message:"
+  QTextEdit* input = nullptr;      // 10003 MyRich2
+};
+
+}  // namespace platform
+
+class CAboutDlg : public QDialog {
+  Q_OBJECT
+ public:
+  explicit CAboutDlg(QWidget* parent);
+};
+
+class DevivavDlg : public QDialog {
+  Q_OBJECT
+ public:
+  DevivavDlg();
+  ~DevivavDlg() override;
+
+  // Runs start-up; false when the window closed during it (nothing to show).
+  bool Initialise();
+  bool StartTimer(int periodMs);
+  void StopTimer();
+  void RequestClose();
+  platform::ChatControls* CreateChatControls();
+
+  static DevivavDlg* instance;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void ShowSystemMenu(const QPoint& globalPos);
+  void OnRegistered(uint32_t message, uintptr_t wparam);
+
+  QPixmap background_;
+  QTimer timer_;
+  platform::ChatControls chat_;
+  platform::WindowHandle published_ = 0;
+  bool closeRequested_ = false;
+};

@@ -1,0 +1,65 @@
+#include "platform/qt/keymap.h"
+
+#include <array>
+
+namespace platform {
+namespace {
+
+struct Extended {
+  uint32_t evdev, scan;
+};
+
+// evdev codes of keys that a PC keyboard sends with the extended prefix.
+constexpr std::array<Extended, 17> kExtended = {{
+    {96, 28}, {97, 29}, {98, 53}, {100, 56}, {102, 71}, {103, 72}, {104, 73}, {105, 75}, {106, 77},
+    {107, 79}, {108, 80}, {109, 81}, {110, 82}, {111, 83}, {125, 91}, {126, 92}, {127, 93},
+}};
+
+struct Named {
+  int qt;
+  uint32_t vk;
+};
+
+constexpr std::array<Named, 22> kNamed = {{
+    {Qt::Key_Return, 13}, {Qt::Key_Enter, 13},  {Qt::Key_Escape, 27},  {Qt::Key_Tab, 9},
+    {Qt::Key_Backtab, 9}, {Qt::Key_Space, 32},  {Qt::Key_Shift, 16},   {Qt::Key_Control, 17},
+    {Qt::Key_Alt, 18},    {Qt::Key_PageUp, 33}, {Qt::Key_PageDown, 34}, {Qt::Key_End, 35},
+    {Qt::Key_Home, 36},   {Qt::Key_Left, 37},   {Qt::Key_Up, 38},      {Qt::Key_Right, 39},
+    {Qt::Key_Down, 40},   {Qt::Key_Insert, 45}, {Qt::Key_Delete, 46},  {Qt::Key_Backspace, 8},
+    {Qt::Key_Pause, 19},  {Qt::Key_Menu, 93},
+}};
+
+// evdev codes of the digit row 1..9, 0 (shifted digits give Qt symbols, not digits).
+uint32_t DigitRowVk(uint32_t evdev) {
+  if (evdev >= 2 && evdev <= 10) return '1' + (evdev - 2);
+  if (evdev == 11) return '0';
+  return 0;
+}
+
+}  // namespace
+
+QtKey TranslateQtKey(const QKeyEvent& event) {
+  QtKey k;
+  // X11 key codes are evdev codes plus 8; evdev numbers the main block as PC scan codes.
+  const uint32_t native = event.nativeScanCode();
+  const uint32_t evdev = native >= 8 ? native - 8 : 0;
+  k.scan = evdev < 89 ? evdev : 0;
+  for (const Extended& e : kExtended)
+    if (e.evdev == evdev) {
+      k.scan = e.scan;
+      k.extended = true;
+    }
+  const int key = event.key();
+  for (const Named& n : kNamed)
+    if (n.qt == key) k.vk = n.vk;
+  if (!k.vk && key >= Qt::Key_A && key <= Qt::Key_Z) k.vk = static_cast<uint32_t>('A' + (key - Qt::Key_A));
+  if (!k.vk && key >= Qt::Key_0 && key <= Qt::Key_9)
+    k.vk = (event.modifiers() & Qt::KeypadModifier) ? 96u + static_cast<uint32_t>(key - Qt::Key_0)
+                                                    : static_cast<uint32_t>('0' + (key - Qt::Key_0));
+  if (!k.vk && key >= Qt::Key_F1 && key <= Qt::Key_F24) k.vk = 112u + static_cast<uint32_t>(key - Qt::Key_F1);
+  if (!k.vk) k.vk = DigitRowVk(evdev);
+  k.system = key == Qt::Key_F10 || key == Qt::Key_Alt || (event.modifiers() & Qt::AltModifier);
+  return k;
+}
+
+}  // namespace platform

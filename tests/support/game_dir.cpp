@@ -1,0 +1,203 @@
+#include "tests/support/game_dir.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "game/audio/plain_waves.h"
+#include "game/audio/vgz_format.h"
+#include "game/screens/menu_sounds.h"
+#include "tools/sim/driver.h"
+
+namespace fs = std::filesystem;
+
+namespace testkit {
+namespace {
+
+void Put16(std::vector<uint8_t>& v, uint32_t x) {
+  v.push_back(static_cast<uint8_t>(x));
+  v.push_back(static_cast<uint8_t>(x >> 8));
+}
+void Put32(std::vector<uint8_t>& v, uint32_t x) {
+  Put16(v, x & 0xFFFF);
+  Put16(v, x >> 16);
+}
+
+std::string ToSlash(std::string_view relative) {
+  std::string s(relative);
+  for (char& c : s)
+    if (c == '\\') c = '/';
+  return s;
+}
+
+}  // namespace
+
+std::vector<uint8_t> MakeWav(int rate, int channels, const std::vector<int16_t>& samples) {
+  std::vector<uint8_t> w;
+  const uint32_t dataBytes = static_cast<uint32_t>(samples.size() * 2);
+  w.insert(w.end(), {'R', 'I', 'F', 'F'});
+  Put32(w, 36 + dataBytes);
+  w.insert(w.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+  Put32(w, 16);
+  Put16(w, 1);
+  Put16(w, static_cast<uint32_t>(channels));
+  Put32(w, static_cast<uint32_t>(rate));
+  Put32(w, static_cast<uint32_t>(rate * channels * 2));
+  Put16(w, static_cast<uint32_t>(channels * 2));
+  Put16(w, 16);
+  w.insert(w.end(), {'d', 'a', 't', 'a'});
+  Put32(w, dataBytes);
+  for (int16_t s : samples) Put16(w, static_cast<uint16_t>(s));
+  return w;
+}
+
+std::vector<int16_t> Tone(int rate, int channels, double hz, int ms, double amplitude) {
+  const std::size_t frames = static_cast<std::size_t>(rate) * static_cast<std::size_t>(ms) / 1000;
+  std::vector<int16_t> s;
+  s.reserve(frames * static_cast<std::size_t>(channels));
+  for (std::size_t i = 0; i < frames; ++i) {
+    const double v = amplitude * 32767.0 * std::sin(2.0 * M_PI * hz * static_cast<double>(i) / rate);
+    for (int c = 0; c < channels; ++c) s.push_back(static_cast<int16_t>(std::lround(v)));
+  }
+  return s;
+}
+
+GameDir::GameDir() {
+  std::string templ = (fs::temp_directory_path() / "kickvox-test-XXXXXX").string();
+  if (!mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed");
+  path_ = templ + "/";
+}
+
+GameDir::~GameDir() {
+  std::error_code ec;
+  fs::remove_all(path_, ec);
+}
+
+void GameDir::WriteFile(std::string_view relative, const std::vector<uint8_t>& bytes) const {
+  const fs::path p = fs::path(path_) / ToSlash(relative);
+  fs::create_directories(p.parent_path());
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+void GameDir::WriteText(std::string_view relative, std::string_view text) const {
+  WriteFile(relative, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+void GameDir::Remove(std::string_view relative) const {
+  std::error_code ec;
+  fs::remove(fs::path(path_) / ToSlash(relative), ec);
+}
+
+void GameDir::WriteSound(std::string_view relative, int ms, double hz, int channels) const {
+  std::vector<uint8_t> wav = MakeWav(22050, channels, Tone(22050, channels, hz, ms));
+  vgz::ScrambleHeader(wav.data(), wav.size());
+  WriteFile(relative, wav);
+}
+
+void GameDir::WriteStartupFiles(int soundMs, int introMs) const {
+  for (auto names : {MainMenuSoundNames(), DifficultySoundNames(), NumberSoundNames(), LessonsMenuSoundNames()})
+    for (const std::string& name : names) WriteSound(name, soundMs);
+  WriteSound(kIntroSoundName, introMs, 330);
+  for (const char* format : kPlainWaves) {
+    char relative[256];
+    std::snprintf(relative, sizeof relative, format, "");
+    WriteFile(relative, MakeWav(22050, 1, Tone(22050, 1, 550, 300)));
+  }
+  WriteText("config.dat", "Blue\nSky\nnone\nsky7");
+}
+
+std::string TraceLine::Str(const std::string& key) const {
+  auto it = fields.find(key);
+  return it == fields.end() ? std::string{} : it->second;
+}
+
+int64_t TraceLine::Int(const std::string& key) const {
+  auto it = fields.find(key);
+  return it == fields.end() ? -999999 : std::strtoll(it->second.c_str(), nullptr, 10);
+}
+
+// Flat JSON objects as the trace writes them; a nested object is kept raw, and
+// the fields of the "state" object are lifted to the top.
+TraceLine ParseTraceLine(const std::string& line) {
+  TraceLine t;
+  std::size_t i = 0;
+  auto skip = [&] {
+    while (i < line.size() && (line[i] == ' ' || line[i] == ',' || line[i] == '{' || line[i] == '}')) ++i;
+  };
+  auto readString = [&] {
+    std::string s;
+    ++i;  // opening quote
+    while (i < line.size() && line[i] != '"') {
+      if (line[i] == '\\' && i + 1 < line.size()) {
+        ++i;
+        s += line[i] == 'n' ? '\n' : line[i];
+      } else {
+        s += line[i];
+      }
+      ++i;
+    }
+    ++i;
+    return s;
+  };
+  while (true) {
+    skip();
+    if (i >= line.size() || line[i] != '"') break;
+    std::string key = readString();
+    if (i < line.size() && line[i] == ':') ++i;
+    if (i < line.size() && line[i] == '"') {
+      t.fields[key] = readString();
+    } else if (i < line.size() && line[i] == '{') {
+      ++i;  // descend: nested fields join the top level
+      continue;
+    } else {
+      std::size_t start = i;
+      while (i < line.size() && line[i] != ',' && line[i] != '}') ++i;
+      t.fields[key] = line.substr(start, i - start);
+    }
+  }
+  t.ev = t.Str("ev");
+  t.t = t.Int("t");
+  return t;
+}
+
+std::vector<TraceLine> SimResult::Events(std::string_view ev) const {
+  std::vector<TraceLine> out;
+  for (const TraceLine& l : lines)
+    if (l.ev == ev) out.push_back(l);
+  return out;
+}
+
+int SimResult::IndexOf(std::string_view ev, std::string_view name) const {
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (lines[i].ev == ev && (name.empty() || lines[i].Str("name") == name)) return static_cast<int>(i);
+  return -1;
+}
+
+bool SimResult::Has(std::string_view ev, std::string_view name) const { return IndexOf(ev, name) >= 0; }
+
+TraceLine SimResult::LastState() const {
+  std::vector<TraceLine> states = Events("state");
+  return states.empty() ? TraceLine{} : states.back();
+}
+
+SimResult RunScript(const std::string& dir, const std::string& script, uint32_t seed, const std::string& wavPath) {
+  SimOptions options;
+  options.dir = dir;
+  options.seed = seed;
+  options.wavPath = wavPath;
+  std::istringstream in(script);
+  std::ostringstream out, err;
+  SimResult r;
+  r.status = RunSim(options, in, out, err);
+  r.raw = out.str();
+  std::istringstream lines(r.raw);
+  std::string line;
+  while (std::getline(lines, line)) r.lines.push_back(ParseTraceLine(line));
+  return r;
+}
+
+}  // namespace testkit

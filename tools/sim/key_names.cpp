@@ -1,0 +1,67 @@
+#include "tools/sim/key_names.h"
+
+#include <array>
+#include <cctype>
+#include <charconv>
+#include <string>
+
+namespace {
+
+struct NamedKey {
+  std::string_view name;
+  KeyInfo info;
+};
+
+const std::array<NamedKey, 16> kNamed = {{
+    {"Enter", {13, 28, false}},     {"Esc", {27, 1, false}},        {"Tab", {9, 15, false}},
+    {"Space", {32, 57, false}},     {"Shift", {16, 42, false}},     {"Ctrl", {17, 29, false}},
+    {"PageUp", {33, 73, true}},     {"PageDown", {34, 81, true}},   {"Home", {36, 71, true}},
+    {"Left", {37, 75, true}},       {"Up", {38, 72, true}},         {"Right", {39, 77, true}},
+    {"Down", {40, 80, true}},       {"End", {35, 79, true}},        {"Insert", {45, 82, true}},
+    {"Delete", {46, 83, true}},
+}};
+
+// Scan codes of the letter keys A..Z on a PC keyboard.
+constexpr std::array<uint32_t, 26> kLetterScan = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
+                                                  49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+// Scan codes of the digit row 0..9 and of the keypad 0..9 (without Num Lock's extended keys).
+constexpr std::array<uint32_t, 10> kDigitScan = {11, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+constexpr std::array<uint32_t, 10> kKeypadScan = {82, 79, 80, 81, 75, 76, 77, 71, 72, 73};
+
+std::optional<KeyInfo> ByCode(uint32_t vk) {
+  for (const NamedKey& k : kNamed)
+    if (k.info.vk == vk) return k.info;
+  if (vk >= 'A' && vk <= 'Z') return KeyInfo{vk, kLetterScan[vk - 'A'], false};
+  if (vk >= '0' && vk <= '9') return KeyInfo{vk, kDigitScan[vk - '0'], false};
+  if (vk >= 96 && vk <= 105) return KeyInfo{vk, kKeypadScan[vk - 96], false};
+  if (vk >= 112 && vk <= 121) return KeyInfo{vk, 59 + (vk - 112), false};
+  if (vk == 122 || vk == 123) return KeyInfo{vk, 87 + (vk - 122), false};
+  return KeyInfo{vk, 0, false};
+}
+
+}  // namespace
+
+std::optional<KeyInfo> LookupKey(std::string_view name, bool right) {
+  std::optional<KeyInfo> key;
+  for (const NamedKey& k : kNamed)
+    if (k.name == name) key = k.info;
+  if (!key && name.size() == 1 && std::isalnum(static_cast<unsigned char>(name[0])))
+    key = ByCode(static_cast<uint32_t>(std::toupper(static_cast<unsigned char>(name[0]))));
+  if (!key && name.size() >= 2 && name[0] == 'F' && std::isdigit(static_cast<unsigned char>(name[1]))) {
+    unsigned n = 0;
+    auto [p, ec] = std::from_chars(name.data() + 1, name.data() + name.size(), n);
+    if (ec == std::errc{} && p == name.data() + name.size() && n >= 1 && n <= 12) key = ByCode(111 + n);
+  }
+  if (!key && name.size() == 4 && name.substr(0, 3) == "Num" && std::isdigit(static_cast<unsigned char>(name[3])))
+    key = ByCode(96u + static_cast<uint32_t>(name[3] - '0'));
+  if (!key && !name.empty() && std::isdigit(static_cast<unsigned char>(name[0]))) {
+    unsigned code = 0;
+    auto [p, ec] = std::from_chars(name.data(), name.data() + name.size(), code);
+    if (ec == std::errc{} && p == name.data() + name.size() && code < 256) key = ByCode(code);
+  }
+  if (key && right) {
+    if (key->vk == 16) key->scan = 54;       // right Shift
+    if (key->vk == 17) key->extended = true;  // right Ctrl
+  }
+  return key;
+}

@@ -1,0 +1,27 @@
+// kickvox-sim --dir GAMEDIR [--seed N] [--wav OUT.wav] < script > trace
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+#include "tools/sim/driver.h"
+
+int main(int argc, char** argv) {
+  SimOptions options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (arg == "--dir" && hasValue) options.dir = argv[++i];
+    else if (arg == "--seed" && hasValue) options.seed = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
+    else if (arg == "--wav" && hasValue) options.wavPath = argv[++i];
+    else {
+      std::cerr << "usage: kickvox-sim --dir GAMEDIR [--seed N] [--wav OUT.wav] < script\n";
+      return 2;
+    }
+  }
+  if (options.dir.empty()) {
+    std::cerr << "kickvox-sim: --dir is required\n";
+    return 2;
+  }
+  std::ios::sync_with_stdio(false);
+  return RunSim(options, std::cin, std::cout, std::cerr);
+}

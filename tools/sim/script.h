@@ -1,0 +1,19 @@
+#pragma once
+// One line of a driver script.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "tools/sim/key_names.h"
+
+enum class CommandKind { None, Tick, Wait, UntilQuiet, Down, Up, Key, Dump };
+
+struct ScriptCommand {
+  CommandKind kind = CommandKind::None;  // None: blank or comment line
+  int64_t count = 0;                     // ticks, or milliseconds
+  KeyInfo key{};
+  bool repeat = false;
+};
+
+// False with a message in error when the line is not a command.
+[[nodiscard]] bool ParseScriptLine(std::string_view line, ScriptCommand& out, std::string& error);

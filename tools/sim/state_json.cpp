@@ -1,0 +1,54 @@
+#include "tools/sim/state_json.h"
+
+#include "game/shell/game_state.h"
+#include "platform/trace.h"
+
+namespace {
+
+class Fields {
+ public:
+  Fields& Int(const char* key, int64_t v) {
+    Add(key, std::to_string(v));
+    return *this;
+  }
+  Fields& Str(const char* key, const std::string& v) {
+    Add(key, platform::JsonQuote(v));
+    return *this;
+  }
+  std::string Take() { return text_; }
+
+ private:
+  void Add(const char* key, const std::string& value) {
+    if (!text_.empty()) text_ += ',';
+    text_ += platform::JsonQuote(key) + ":" + value;
+  }
+  std::string text_;
+};
+
+}  // namespace
+
+std::string GameStateJsonFields() {
+  const GameState& g = game;
+  Fields f;
+  f.Int("screen", g.screen)
+      .Int("tickEnabled", g.tickEnabled)
+      .Int("difficulty", g.difficulty)
+      .Int("level", g.level)
+      .Int("matchPoints", g.matchPoints)
+      .Int("outcomeCode", g.outcomeCode)
+      .Int("matchMinutes", g.matchMinutes)
+      .Int("saveLocked", g.saveLocked)
+      .Int("helpShown", g.helpShown)
+      .Int("chatMode", g.chatMode)
+      .Int("mainWindow", static_cast<int64_t>(g.mainWindow))
+      .Int("speechWindow", static_cast<int64_t>(g.speechWindow))
+      .Int("speechMessage", g.speechMessage)
+      .Str("gameDir", g.gameDir)
+      .Str("playerFirstName", g.playerFirstName)
+      .Str("playerLastName", g.playerLastName)
+      .Str("playerLogin", g.playerLogin)
+      .Int("initOk", g.initOk)
+      .Int("introStarted", g.introStarted)
+      .Int("controlledPlayer", 0);
+  return f.Take();
+}
