@@ -1,6 +1,7 @@
 // kickvox-soundgen: renders every sound of the assets manifest into the game directory.
-//   kickvox-soundgen --manifest FILE --out GAME_DIR [--jobs N] [--force]
+//   kickvox-soundgen --manifest FILE --out GAME_DIR [--jobs N] [--force] [--report]
 // Entries whose recipe and generator are unchanged since the last run are kept.
+// --report measures the files already in GAME_DIR instead (length, level, clipping, loops).
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -18,6 +19,7 @@
 #include "game/audio/plain_waves.h"
 #include "tools/soundgen/manifest.h"
 #include "tools/soundgen/render.h"
+#include "tools/soundgen/report.h"
 #include "tools/soundgen/wav_file.h"
 
 namespace fs = std::filesystem;
@@ -99,6 +101,7 @@ struct Options {
   std::string out;
   unsigned jobs = std::max(1u, std::thread::hardware_concurrency());
   bool force = false;
+  bool report = false;
 };
 
 bool ParseArgs(int argc, char** argv, Options& o) {
@@ -106,6 +109,8 @@ bool ParseArgs(int argc, char** argv, Options& o) {
     const std::string a = argv[i];
     if (a == "--force") {
       o.force = true;
+    } else if (a == "--report") {
+      o.report = true;
     } else if (i + 1 < argc && a == "--manifest") {
       o.manifest = argv[++i];
     } else if (i + 1 < argc && a == "--out") {
@@ -124,7 +129,7 @@ bool ParseArgs(int argc, char** argv, Options& o) {
 int main(int argc, char** argv) {
   Options opt;
   if (!ParseArgs(argc, argv, opt)) {
-    std::fprintf(stderr, "usage: kickvox-soundgen --manifest FILE --out GAME_DIR [--jobs N] [--force]\n");
+    std::fprintf(stderr, "usage: kickvox-soundgen --manifest FILE --out GAME_DIR [--jobs N] [--force] [--report]\n");
     return 2;
   }
   const std::string text = ReadAll(opt.manifest);
@@ -140,6 +145,8 @@ int main(int argc, char** argv) {
     }
     return 1;
   }
+
+  if (opt.report) return ReportSounds(manifest, opt.out);
 
   const fs::path outDir = opt.out;
   const fs::path workRoot = outDir / ".soundgen-work";
