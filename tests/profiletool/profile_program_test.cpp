@@ -1,0 +1,52 @@
+// The real kickvoxprofile program, typed into with xdotool on a private Xvfb: it writes
+// the exact profile beside its own executable.
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+
+#include "tests/speech/child_process.h"
+#include "tests/speech/xvfb_display.h"
+
+namespace fs = std::filesystem;
+using namespace kvtest;
+
+namespace {
+
+// Runs xdotool with args and waits for it; true on success.
+bool Xdotool(std::vector<std::string> args) {
+  args.insert(args.begin(), "/usr/bin/xdotool");
+  Child tool = Spawn(args);
+  int code = -1;
+  bool ended = WaitExit(tool, 5000, &code);
+  Kill(tool);
+  return ended && code == 0;
+}
+
+TEST(ProfileProgramTest, TypedProfileIsSavedBesideTheProgram) {
+  if (!fs::exists("/usr/bin/xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  ASSERT_TRUE(EnsurePrivateDisplay());
+  char tmpl[] = "/tmp/kvprofileprog.XXXXXX";
+  ASSERT_NE(::mkdtemp(tmpl), nullptr);
+  const fs::path dir = tmpl;
+  fs::copy_file(KV_BINARY_DIR "/game/kickvoxprofile", dir / "kickvoxprofile");
+
+  Child program = Spawn({(dir / "kickvoxprofile").string()});
+  EXPECT_TRUE(Xdotool({"search", "--sync", "--name", "^Kickvox  configuration$", "windowfocus", "--sync"}));
+  EXPECT_TRUE(Xdotool({"type", "--delay", "5", "  Blue\tSky\tnone\tSKY7"}));
+  EXPECT_TRUE(Xdotool({"key", "Return"}));  // Ok is the default button
+  EXPECT_TRUE(Xdotool({"search", "--sync", "--name", "^All right!$"}));
+  EXPECT_TRUE(Xdotool({"key", "Return"}));
+  int code = -1;
+  EXPECT_TRUE(WaitExit(program, 5000, &code));
+  Kill(program);
+  EXPECT_EQ(code, 0);
+
+  std::ifstream in(dir / "config.dat", std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  EXPECT_EQ(bytes.str(), "Blue\nSky\nnone\nsky7");
+  fs::remove_all(dir);
+}
+
+}  // namespace
