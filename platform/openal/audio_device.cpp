@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,8 +19,9 @@ bool AudioLoopback() { return audio.loopback; }
 namespace {
 
 // True when one of the player's OpenAL configuration files sets the buffering.
-bool UserConfigSetsBuffering() {
+bool UserConfigSetsBuffering(const char* playerConf) {
   std::vector<std::string> files = {"/etc/xdg/alsoft.conf", "/etc/openal/alsoft.conf"};
+  if (playerConf) files.push_back(playerConf);
   if (const char* home = std::getenv("HOME")) {
     files.push_back(std::string(home) + "/.alsoftrc");
     files.push_back(std::string(home) + "/.config/alsoft.conf");
@@ -42,13 +44,22 @@ bool UserConfigSetsBuffering() {
 
 void AudioPrepareLowLatency(const std::string& configDir) {
   audio.configuredPeriods = 3;
-  if (std::getenv("ALSOFT_CONF") || UserConfigSetsBuffering()) return;
+  const char* playerConf = std::getenv("ALSOFT_CONF");
+  if (UserConfigSetsBuffering(playerConf)) return;
   // OpenAL Soft's default (3 x 1024 frames) is about 70 ms: too late for a kick on the beat.
+  // The player's own ALSOFT_CONF file follows ours, so everything it sets still holds.
+  std::string text = "# Written by Kickvox: short output buffering so the ball is heard when it is there.\n"
+                     "[general]\nperiod_size = " + std::to_string(kLowLatencyPeriodFrames) +
+                     "\nperiods = " + std::to_string(kLowLatencyPeriods) + "\n";
+  if (playerConf) {
+    std::ifstream in(playerConf);
+    std::stringstream theirs;
+    theirs << in.rdbuf();
+    text += "\n# From " + std::string(playerConf) + "\n" + theirs.str();
+  }
   const std::string path = configDir + "openal-buffering.conf";
   std::ofstream out(path, std::ios::trunc);
-  out << "# Written by Kickvox: short output buffering so the ball is heard when it is there.\n"
-      << "[general]\nperiod_size = " << kLowLatencyPeriodFrames << "\nperiods = "
-      << kLowLatencyPeriods << "\n";
+  out << text;
   if (!out) return;
   out.close();
   setenv("ALSOFT_CONF", path.c_str(), 1);
@@ -68,6 +79,10 @@ bool AudioOpen(const AudioOptions& options) {
     audio.device = alcOpenDevice(nullptr);
   }
   if (!audio.device) return false;
+  if (!audio.loopback) {
+    // Ask for the short period too (a refresh of frequency / period): some backends only read this.
+    attrs.insert(attrs.end(), {ALC_REFRESH, 44100 / kLowLatencyPeriodFrames});
+  }
   attrs.push_back(0);
   audio.context = alcCreateContext(audio.device, attrs.data());
   if (!audio.context || !alcMakeContextCurrent(audio.context)) {
@@ -78,6 +93,14 @@ bool AudioOpen(const AudioOptions& options) {
     return false;
   }
   alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
+  if (!audio.loopback) {
+    // One line for the player or a bug report: what the sound card is really running.
+    const AudioBuffering b = AudioBufferingInForce();
+    std::fprintf(stderr, "kickvox: sound %d Hz, %d frames x %d periods (%.1f ms), %s\n", b.frequency,
+                 b.periodFrames, b.periods,
+                 b.frequency ? 1000.0 * b.periodFrames * b.periods / b.frequency : 0.0,
+                 b.hrtf ? ("HRTF " + b.hrtfName).c_str() : "plain panning");
+  }
   return true;
 }
 
