@@ -121,6 +121,8 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
 
   httplib::Server svr;
+  // Replies are small and written in pieces: without this, Nagle and delayed ACKs add 40 ms.
+  svr.set_tcp_nodelay(true);
   Route(svr, state, "/kickvox/wait2.php", service::HandleWait);
   Route(svr, state, "/kickvox/show2.php", service::HandleShow);
   Route(svr, state, "/kickvox/choose2.php", service::HandleChoose);
