@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <numbers>
 
 #include "tools/soundgen/process.h"
@@ -24,9 +25,12 @@ bool RenderLayer(const Layer& layer, const std::string& stem, std::vector<float>
   const std::string log = stem + ".log";
   if (layer.kind == Layer::Kind::kSay) {
     const std::string wav = stem + ".wav";
+    // The phrase goes in a file: a text that starts with '-' is then never an option.
+    const std::string text = stem + ".txt";
+    std::ofstream(text, std::ios::trunc) << layer.text << '\n';
     if (!RunTool({"espeak-ng", "-v", layer.voice.espeakVoice, "-s",
                   std::to_string(layer.voice.speed), "-p", std::to_string(layer.voice.pitch),
-                  "-w", wav, layer.text},
+                  "-w", wav, "-f", text},
                  log)) {
       error = "espeak-ng failed (see " + log + ")";
       return false;
