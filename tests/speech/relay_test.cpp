@@ -215,7 +215,7 @@ TEST_F(RelayTest, AnotherUserCannotPost) {
   // Even with the directory and socket opened up, the relay drops what the other user sends.
   ::chmod((root / "run" / "kickvox").c_str(), 0711);
   ::chmod(socket.c_str(), 0666);
-  EXPECT_EQ(postAsNobody(), 0) << "the record should have reached the relay's socket";
+  EXPECT_EQ(postAsNobody(), 0) << "the other user should have reached the relay's socket";
   ::chmod((root / "run" / "kickvox").c_str(), 0700);  // else our own side refuses the directory
   // Messages are handled in order: when this one is spoken, the foreign quit was dropped.
   ASSERT_TRUE(WriteLine(game, "speak still here"));
