@@ -75,6 +75,15 @@ std::string UtcStamp() {
   return buf;
 }
 
+// The decoded path as one safe log field: control bytes could forge log lines.
+std::string LogField(const std::string& text) {
+  std::string out = text.substr(0, 200);
+  for (char& c : out) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f || c == ' ') c = '?';
+  }
+  return out;
+}
+
 // The handler's note for the log line; the logger runs on the same thread after it.
 thread_local std::string requestNote;
 
@@ -144,7 +153,7 @@ int main(int argc, char** argv) {
   // One line a request: path without its query (it may hold the installation id).
   svr.set_logger([](const httplib::Request& req, const httplib::Response& res) {
     std::printf("%s %s %s %s %d %s\n", UtcStamp().c_str(), service::PeerAddress(req.remote_addr).c_str(),
-                req.method.c_str(), req.path.c_str(), res.status,
+                LogField(req.method).c_str(), LogField(req.path).c_str(), res.status,
                 requestNote.empty() ? "-" : requestNote.c_str());
     std::fflush(stdout);
     requestNote.clear();

@@ -238,6 +238,9 @@ TEST_F(ServiceTest, RefusalsDoNotStartWithZeroAndChangeNothing) {
   EXPECT_EQ(log.find("inst-x"), std::string::npos);
   EXPECT_EQ(log.find("score="), std::string::npos);
   EXPECT_NE(log.find("/kickvox/wait2.php 403 refused: login ann belongs to another installation"), std::string::npos);
+  // A path cannot add a line of its own to the log.
+  ASSERT_TRUE(RawGet(service.port(), "/kickvox/x%0A2026-01-01T00:00:00Z%20forged").ok);
+  EXPECT_EQ(service.Log().find("\n2026-01-01T00:00:00Z forged"), std::string::npos);
 }
 
 // Logins and their installations outlive a restart; the waiting list does not.
