@@ -53,6 +53,7 @@ bool ParseArgs(int argc, char** argv, Options& o) {
     } else if (a == "--wait-timeout") {
       if (v.empty() || v.size() > 6 || v.find_first_not_of("0123456789") != std::string::npos) return false;
       o.waitTimeoutSeconds = std::stoll(v);
+      if (o.waitTimeoutSeconds < 1) return false;
     } else {
       return false;
     }
