@@ -34,11 +34,6 @@ std::string Lower(std::string s) {
   return s;
 }
 
-std::string ToPath(std::string name) {
-  std::replace(name.begin(), name.end(), '\\', '/');
-  return name;
-}
-
 uint64_t Fnv1a(const std::string& data, uint64_t h = 1469598103934665603ull) {
   for (unsigned char c : data) {
     h ^= c;
@@ -60,33 +55,6 @@ bool IsPlainWave(const std::string& name) {
     if (Lower(name) == Lower(std::string(format).substr(2))) return true;
   }
   return false;
-}
-
-// On Linux "Level1" and "level1" would be two folders; the game's resolver would
-// then find only one of them. Every spelling of a folder and a file must agree.
-std::vector<std::string> CheckNames(const std::vector<Entry>& entries) {
-  std::vector<std::string> errors;
-  std::map<std::string, std::string> seen;
-  for (const Entry& e : entries) {
-    const std::string path = ToPath(e.name);
-    if (path.empty() || path[0] == '/' || path.find("..") != std::string::npos) {
-      errors.push_back(e.name + ": not a name inside the game directory");
-      continue;
-    }
-    std::string prefix;
-    for (std::size_t at = 0; at != std::string::npos;) {
-      const auto slash = path.find('/', at);
-      prefix = path.substr(0, slash);
-      auto [it, fresh] = seen.emplace(Lower(prefix), prefix);
-      if (!fresh && (it->second != prefix || slash == std::string::npos)) {
-        errors.push_back("line " + std::to_string(e.line) + ": " + e.name + " clashes with " +
-                         it->second + " (names are matched without regard to case)");
-        break;
-      }
-      at = slash == std::string::npos ? slash : slash + 1;
-    }
-  }
-  return errors;
 }
 
 std::map<std::string, std::string> ReadCache(const fs::path& file) {

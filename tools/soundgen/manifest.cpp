@@ -1,5 +1,7 @@
 #include "tools/soundgen/manifest.h"
 
+#include <algorithm>
+#include <cctype>
 #include <map>
 #include <sstream>
 
@@ -191,6 +193,39 @@ Manifest ParseManifest(const std::string& text) {
     }
   }
   return p.m;
+}
+
+std::string ToPath(std::string name) {
+  std::replace(name.begin(), name.end(), '\\', '/');
+  return name;
+}
+
+std::vector<std::string> CheckNames(const std::vector<Entry>& entries) {
+  std::vector<std::string> errors;
+  std::map<std::string, std::string> seen;  // lower-case path prefix -> its spelling
+  for (const Entry& e : entries) {
+    const std::string where = "line " + std::to_string(e.line) + ": " + e.name;
+    const std::string path = ToPath(e.name);
+    if (path.empty() || path[0] == '/' || path.find("..") != std::string::npos) {
+      errors.push_back(where + ": not a name inside the game directory");
+      continue;
+    }
+    for (std::size_t at = 0;;) {
+      const auto slash = path.find('/', at);
+      const std::string prefix = path.substr(0, slash);
+      std::string lower = prefix;
+      for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      const auto [it, fresh] = seen.emplace(lower, prefix);
+      if (!fresh && (it->second != prefix || slash == std::string::npos)) {
+        errors.push_back(where + " clashes with " + it->second +
+                         " (the game matches names without regard to case)");
+        break;
+      }
+      if (slash == std::string::npos) break;
+      at = slash + 1;
+    }
+  }
+  return errors;
 }
 
 }  // namespace soundgen

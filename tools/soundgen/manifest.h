@@ -41,4 +41,12 @@ struct Manifest {
 
 [[nodiscard]] Manifest ParseManifest(const std::string& text);
 
+// Names that the game could not find or would confuse: outside the game directory,
+// listed twice, or a folder or file spelled in two letter cases ("Level1" and "level1"
+// are one name to the game's resolver but two on disk). One message each.
+[[nodiscard]] std::vector<std::string> CheckNames(const std::vector<Entry>& entries);
+
+// The name as a path below the game directory: backslashes become '/'.
+[[nodiscard]] std::string ToPath(std::string name);
+
 }  // namespace soundgen
