@@ -40,12 +40,6 @@ std::string_view UpToNul(std::string_view s) { return s.substr(0, s.find('\0'));
 
 // The characters before the first line feed (all of them when there is none),
 // and the rest after that line feed (nothing when there is none).
-std::string_view TakeLine(std::string_view& rest) {
-  std::size_t lf = rest.find('\n');
-  std::string_view line = rest.substr(0, lf);
-  rest = lf == std::string_view::npos ? std::string_view{} : rest.substr(lf + 1);
-  return line;
-}
 
 }  // namespace
 

@@ -4,7 +4,7 @@
 #include "game/screens/intro.h"
 #include "game/shell/game_state.h"
 #include "game/shell/shell.h"
-#include "platform/registry.h"
+#include "game/speech/relay.h"
 #include "platform/window.h"
 
 namespace {
@@ -73,10 +73,8 @@ KeyFlags KeyFlagsOf(uint32_t high) {
 }
 
 bool PreTranslateMessage(const WindowMessage& m) {
-  if (m.kind == MessageKind::Registered && m.id == game.speechMessage && game.speechMessage != 0) {
-    if (m.wparam == 1) game.speechWindow = platform::FindWindowByTitle(kSpeechWindowTitle);
-    if (m.wparam == 0) game.speechWindow = 0;
-  }
+  // The relay's announcement is noted, then the message goes on like any other.
+  if (m.kind == MessageKind::Registered) RelayNotify(m.id, m.wparam);
   if (game.chatMode) {
     if (m.kind == MessageKind::KeyDown && IsChatCommandKey(m.key)) {
       ChatCommandKey(m.key);

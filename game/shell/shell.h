@@ -38,5 +38,3 @@ int dispatchKeyDown(uint32_t key, int repeat, int leftHand);
 void dispatchKeyUp(uint32_t key);
 
 inline constexpr const char* kMainWindowTitle = "Kickvox";
-inline constexpr const char* kSpeechWindowTitle = "Kickvox speech";
-inline constexpr const char* kSpeechMessageName = "WM_VOXLINK";

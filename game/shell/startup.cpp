@@ -8,7 +8,7 @@
 #include "game/shell/settings.h"
 #include "game/shell/shell.h"
 #include "platform/clock.h"
-#include "platform/registry.h"
+#include "game/speech/relay.h"
 #include "platform/window.h"
 
 namespace {
@@ -52,8 +52,7 @@ void OnInitDialog() {
   SettingsLoad(game.gameDir);
   game.mainWindow = platform::MainWindowHandle();
   game.helpShown = 0;
-  game.speechMessage = platform::RegisterWindowMessageId(kSpeechMessageName);
-  game.speechWindow = 0;
+  RelayRegister();
 
   if (!profile::ProfileLoadNames(game.gameDir, game.playerFirstName, game.playerLastName)) {
     PlayWaveFile(kWaveSayConfigFirst);
