@@ -36,5 +36,5 @@ function(kv_test name)
   target_link_options(${name} PRIVATE ${KV_SANITIZE})
   target_compile_definitions(${name} PRIVATE KV_SOURCE_DIR="${CMAKE_SOURCE_DIR}" KV_BINARY_DIR="${CMAKE_BINARY_DIR}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0;ALSOFT_DRIVERS=null")
+    PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0\\;ALSOFT_DRIVERS=null")
 endfunction()

@@ -1,6 +1,7 @@
 // Keyboard routing, the tick and the screen table.
 #include <array>
 
+#include "game/match/match.h"
 #include "game/screens/intro.h"
 #include "game/shell/game_state.h"
 #include "game/shell/shell.h"
@@ -24,6 +25,11 @@ bool IntroKeyDown(uint32_t key, int, int) {
   return true;
 }
 
+bool MatchKeys(uint32_t key, int repeat, int leftHand) {
+  MatchKeyDown(key, repeat, leftHand);
+  return true;
+}
+
 // Blank cells are filled by the screens as they arrive.
 const std::array<ScreenHandlers, 14> kScreens = {{
     {SCREEN_INTRO, IntroTick, IntroKeyDown, nullptr},
@@ -34,7 +40,7 @@ const std::array<ScreenHandlers, 14> kScreens = {{
     {SCREEN_SCORE, nullptr, nullptr, nullptr},
     {SCREEN_SEND_SCORE, nullptr, nullptr, nullptr},
     {SCREEN_GAME_OVER, nullptr, nullptr, nullptr},
-    {SCREEN_MATCH, nullptr, nullptr, nullptr},
+    {SCREEN_MATCH, MatchTick, MatchKeys, MatchKeyUp},
     {SCREEN_PARTNER_MATCH, nullptr, nullptr, nullptr},
     {SCREEN_PARTNER_SELECT, nullptr, nullptr, nullptr},
     {SCREEN_VOICE_CHAT, nullptr, nullptr, nullptr},

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "game/audio/sound.h"
+#include "game/match/match_fields.h"
+#include "game/screens/screen_fields.h"
 #include "platform/window.h"
 
 enum : uint32_t {
@@ -30,7 +32,8 @@ inline constexpr int kDifficultySoundCount = 7;
 inline constexpr int kNumberSoundCount = 64;
 inline constexpr int kLessonsMenuSoundCount = 4;
 
-struct GameState {
+// Each room keeps its own fields in a base of its own; all are read as game.field.
+struct GameState : MatchFields, ScreenFields {
   // Shared fields.
   uint32_t screen = 0;
   int32_t tickEnabled = 0;

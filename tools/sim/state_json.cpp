@@ -3,33 +3,36 @@
 #include "game/shell/game_state.h"
 #include "platform/trace.h"
 
-namespace {
+JsonFields& JsonFields::Int(const char* key, int64_t v) {
+  Add(key, std::to_string(v));
+  return *this;
+}
 
-class Fields {
- public:
-  Fields& Int(const char* key, int64_t v) {
-    Add(key, std::to_string(v));
-    return *this;
-  }
-  Fields& Str(const char* key, const std::string& v) {
-    Add(key, platform::JsonQuote(v));
-    return *this;
-  }
-  std::string Take() { return text_; }
+JsonFields& JsonFields::Str(const char* key, const std::string& v) {
+  Add(key, platform::JsonQuote(v));
+  return *this;
+}
 
- private:
-  void Add(const char* key, const std::string& value) {
-    if (!text_.empty()) text_ += ',';
-    text_ += platform::JsonQuote(key) + ":" + value;
-  }
-  std::string text_;
-};
+JsonFields& JsonFields::Ints(const char* key, std::span<const int32_t> values) {
+  std::string list = "[";
+  for (std::size_t i = 0; i < values.size(); ++i) list += (i ? "," : "") + std::to_string(values[i]);
+  Add(key, list + "]");
+  return *this;
+}
 
-}  // namespace
+JsonFields& JsonFields::Raw(const char* key, const std::string& json) {
+  Add(key, json);
+  return *this;
+}
+
+void JsonFields::Add(const char* key, const std::string& value) {
+  if (!text_.empty()) text_ += ',';
+  text_ += platform::JsonQuote(key) + ":" + value;
+}
 
 std::string GameStateJsonFields() {
   const GameState& g = game;
-  Fields f;
+  JsonFields f;
   f.Int("screen", g.screen)
       .Int("tickEnabled", g.tickEnabled)
       .Int("difficulty", g.difficulty)
@@ -48,7 +51,8 @@ std::string GameStateJsonFields() {
       .Str("playerLastName", g.playerLastName)
       .Str("playerLogin", g.playerLogin)
       .Int("initOk", g.initOk)
-      .Int("introStarted", g.introStarted)
-      .Int("controlledPlayer", 0);
+      .Int("introStarted", g.introStarted);
+  AppendScreenState(f);
+  AppendMatchState(f);
   return f.Take();
 }

@@ -1,5 +1,24 @@
 #pragma once
-// The driver's "state" line: every named field of GameState.
+// The driver's "state" line: every named field of GameState, each room adding its own.
+#include <cstdint>
+#include <span>
 #include <string>
 
+class JsonFields {
+ public:
+  JsonFields& Int(const char* key, int64_t v);
+  JsonFields& Str(const char* key, const std::string& v);
+  JsonFields& Ints(const char* key, std::span<const int32_t> values);
+  JsonFields& Raw(const char* key, const std::string& json);  // value already JSON
+  [[nodiscard]] std::string Take() { return text_; }
+
+ private:
+  void Add(const char* key, const std::string& value);
+  std::string text_;
+};
+
 [[nodiscard]] std::string GameStateJsonFields();
+
+// Each room's fields (state_json_<room>.cpp).
+void AppendScreenState(JsonFields& f);
+void AppendMatchState(JsonFields& f);

@@ -1,0 +1,9 @@
+#include "game/shell/game_state.h"
+#include "tools/sim/state_json.h"
+
+void AppendScreenState(JsonFields& f) {
+  f.Int("mainMenuIndex", game.mainMenuIndex)
+      .Int("difficultyIndex", game.difficultyIndex)
+      .Int("speechPos", game.speechPos)
+      .Ints("speechQueue", game.speechQueue);
+}
