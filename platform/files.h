@@ -15,5 +15,9 @@ inline constexpr std::size_t kMaxPathChars = 999;  // the 1000-character path bu
 [[nodiscard]] std::string ResolveGamePath(std::string_view dir, std::string_view relative);
 // Reads up to max bytes of an existing file; -1 when it cannot be opened.
 [[nodiscard]] int64_t ReadFileInto(const std::string& path, uint8_t* buffer, std::size_t max);
+// Writes a whole file through a temporary file in the same folder, flushed and then
+// renamed over path: a crash leaves the old file or the new one, never half of it.
+[[nodiscard]] bool WriteFileReplacing(const std::string& path, const uint8_t* bytes, std::size_t size);
+[[nodiscard]] bool RemoveFile(const std::string& path);
 
 }  // namespace platform

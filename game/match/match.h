@@ -1,5 +1,6 @@
 #pragma once
-// The match against the computer: the front door for the shell and the screens.
+// The match against the computer: the front door for the shell, the screens,
+// the help pages and the saved game.
 #include <cstdint>
 
 // Loads the match sounds and starts the kick-off; false when a sound is missing.
@@ -10,3 +11,15 @@ int MatchKeyDown(uint32_t key, int repeat, int leftHand);
 void MatchKeyUp(uint32_t key);
 // Stops every match sound (help, pause).
 void StopMatchSounds();
+
+// For the saved-game loader and the help pages.
+[[nodiscard]] bool LoadMatchSounds();
+void ReleaseMatchSounds();
+void ResetPlayers();
+void ClearTransientFlags();
+// ctrlAllowance, cpuFoulCountdown, catchCountdown, drawn in that order.
+void DrawMatchParameters();
+// Crowd back on, the holder gets the ball again after a whistle, ticks on.
+void ResumeMatch();
+// key: '0'..'9' or Enter (13); any other code selects nobody.
+void SelectPlayer(uint32_t key);

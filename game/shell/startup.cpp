@@ -1,7 +1,10 @@
 // Start-up, painting, help and tear-down of the main window.
 #include "common/profile/profile.h"
 #include "game/audio/plain_waves.h"
+#include "game/match/match.h"
+#include "game/screens/help_pages.h"
 #include "game/screens/intro.h"
+#include "game/screens/screens.h"
 #include "game/screens/menu_sounds.h"
 #include "game/shell/game_state.h"
 #include "game/shell/random.h"
@@ -76,8 +79,13 @@ void OnPaint() {
 
 void WinHelp() {
   if (game.helpShown) return;
-  // The match opens its help pages here; the networked match refuses help, other
-  // screens have none.
+  // Only the match against the computer has help; the networked match refuses it.
+  if (game.screen != SCREEN_MATCH) return;
+  if (!OpenHelp()) return;
+  game.tickEnabled = 0;
+  StopMatchSounds();
+  StopNumberSounds();
+  game.helpShown = 1;
 }
 
 void OnDestroy() {

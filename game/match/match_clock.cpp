@@ -1,0 +1,48 @@
+// The clock of the half, the final whistle of a half and the end of the match.
+#include "game/match/match.h"
+#include "game/match/match_internal.h"
+#include "game/screens/screens.h"
+#include "game/shell/game_state.h"
+
+bool AdvanceClock() {
+  game.clockSeconds -= 1;
+  if (game.clockSeconds < 0) {
+    game.clockMinutes -= 1;
+    game.clockSeconds = 59;
+  }
+  return game.clockMinutes >= 0;
+}
+
+void EndOfHalf() {
+  StopBallAndSteps();
+  StopPassCues();
+  SoundPlayWait(Snd(kMatchWhistle2), 0, 0);
+  SoundPlay(Snd(game.half == 1 ? kMatchTimeOver : kMatchTimeOver2), 0, 0);
+  SoundPlay(Snd(kMatchApplause1), -5000, 0);
+  SoundPlay(Snd(kMatchApplause2), 5000, 0);
+  game.halfOver = 1;
+}
+
+void HalfTransition() {
+  if (SoundIsPlaying(Snd(game.half == 1 ? kMatchTimeOver : kMatchTimeOver2))) return;
+  game.half += 1;
+  if (game.half == 2) {
+    RestartEvent(2);
+    return;
+  }
+  if (game.half != 3) return;
+  game.tickEnabled = 0;
+  game.screen = SCREEN_GAME_OVER;
+  StopMatchSounds();
+  ReleaseMatchSounds();
+  if (game.goalsPlayer > game.goalsComputer) {
+    game.matchPoints = 2;
+    game.outcomeCode = 20;
+  } else if (game.goalsPlayer == game.goalsComputer) {
+    game.matchPoints = 1;
+  } else {
+    game.matchPoints = 0;
+    game.outcomeCode = 30;
+  }
+  AnnounceGameOver();
+}

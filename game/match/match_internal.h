@@ -1,0 +1,66 @@
+#pragma once
+// Private to the match: the pitch, the sounds by index, and the operations the
+// match's files call on each other.
+#include <cstdint>
+
+#include "game/audio/sound.h"
+#include "game/match/match_players.h"
+#include "game/match/match_sound_table.h"
+
+// Pitch: 6 rows (0 at the computer's goal) by 7 columns, read row by row.
+inline constexpr int kPitchRows = 6;
+inline constexpr int kPitchCols = 7;
+inline constexpr int kPitchCells = kPitchRows * kPitchCols;
+inline constexpr int kBorder = 1000;   // cell values from here on lie off the field
+inline constexpr int kOwnKeeper = 11;
+inline constexpr int kCpuKeeper = 111;
+
+// Value of a cell by index, or 0 outside the table.
+[[nodiscard]] int PitchValue(int index);
+// Index of the first cell holding value, or -1.
+[[nodiscard]] int FindCell(int value);
+// Value of the neighbour of a cell in direction 1..8; cpuPass uses the computer's
+// offsets (two rows down for direction 5). 0 when the neighbour lies outside the table.
+[[nodiscard]] int Neighbour(int index, int direction, bool cpuPass);
+[[nodiscard]] inline bool IsOwnId(int id) { return id >= 1 && id <= 11; }
+[[nodiscard]] inline bool IsCpuId(int id) { return id >= 101 && id <= 111; }
+[[nodiscard]] OwnPlayer& Own(int id);  // id 1..11
+[[nodiscard]] CpuPlayer& Cpu(int id);  // id 101..111
+[[nodiscard]] OwnPlayer* ControlledPlayer();  // first controlled, or null
+
+// Sounds by index.
+[[nodiscard]] SoundHandle Snd(int index);
+[[nodiscard]] SoundHandle Snd3D(int index);
+void StopCommentary();
+void StopPassCues();
+void StopFootsteps();
+void StopBallAndSteps();
+void StartCrowd(int32_t volume);  // both crowd loops and the 3D bed, 300 ms apart
+
+// Possession.
+void GiveBall(int id, bool openPlay);
+void AnnounceHolder();
+void HolderSounds();
+void CpuBallSound();
+int AdvanceSweep(OwnPlayer& p);
+void CrowdShout();
+void MatchStep();
+
+// Kicks.
+void Kick();
+[[nodiscard]] int KickTarget(OwnPlayer& p);
+void MisdirectedPass();
+
+// Referee sequences and goals.
+void RefereeEvent(int kind);
+void RestartEvent(int kind);
+void OutEvent(int cell);
+void CornerKick();
+void NearestPlayer(int row, int column, bool ownTeam);
+void CpuScores();
+void PlayerScores();
+
+// Clock and halves.
+[[nodiscard]] bool AdvanceClock();
+void EndOfHalf();
+void HalfTransition();

@@ -1,0 +1,257 @@
+// The key handler of the match: selection, turning, tackles, the goalkeeper,
+// the spoken clock and score, the crowd volume, pause, save and abandon.
+#include "game/match/match.h"
+#include "game/match/match_internal.h"
+#include "game/screens/help_pages.h"
+#include "game/screens/saved_game.h"
+#include "game/screens/screens.h"
+#include "game/shell/game_state.h"
+#include "game/shell/random.h"
+#include "platform/clock.h"
+
+namespace {
+
+enum : uint32_t {
+  kKeyTab = 9, kKeyEnter = 13, kKeyShift = 16, kKeyCtrl = 17, kKeyEsc = 27, kKeySpace = 32,
+  kKeyPageUp = 33, kKeyPageDown = 34, kKeyLeft = 37, kKeyUp = 38, kKeyRight = 39, kKeyDown = 40,
+  kKeyA = 65, kKeyB = 66, kKeyD = 68, kKeyP = 80, kKeyNumpad0 = 96, kKeyNumpad9 = 105, kKeyF2 = 113,
+};
+
+bool SequenceRunning() {
+  return game.outEvent.active || game.refereeEvent.active || game.restartEvent.active || game.goalCelebration;
+}
+
+int NumberSound(int id) { return id == kOwnKeeper ? kMatchGoalkeeper : kMatchNumber1 + id - 1; }
+
+void AbandonMatch() {
+  game.tickEnabled = 0;
+  game.screen = SCREEN_GAME_OVER;
+  StopMatchSounds();
+  ReleaseMatchSounds();
+  AnnounceGameOver();
+}
+
+void CrowdVolume(int change) {
+  game.crowdVolume += change;
+  if (game.crowdVolume > 0) game.crowdVolume = 0;
+  if (game.crowdVolume < -3000) game.crowdVolume = -3000;
+  SoundResumeLoop(Snd(kMatchCrowd), 0, game.crowdVolume);
+  SoundResumeLoop(Snd(kMatchCrowd + 1), 0, game.crowdVolume);
+  SoundResumeLoop(Snd(kMatchBack), 0, game.crowdVolume);
+  SoundResumeLoop(Snd(kMatchBack + 1), 0, game.crowdVolume);
+}
+
+// side 1 left, 2 right: right -> forward -> left and back, stopping at the ends.
+void Turn(int side) {
+  OwnPlayer* p = ControlledPlayer();
+  if (!p) return;
+  if (p->id == kOwnKeeper) {
+    p->facing = 1;
+  } else if (side == 1) {
+    int f = p->facing - 1;
+    if (f == 0) f = 8;
+    if (f >= 3 && f <= 7) f = 8;
+    p->facing = f;
+  } else {
+    int f = p->facing + 1;
+    if (f == 9) f = 1;
+    if (f >= 3 && f <= 7) f = 2;
+    p->facing = f;
+  }
+  StopCommentary();
+  const int phrase = p->facing == 2 ? kMatchRight : (p->facing == 8 ? kMatchLeft : kMatchForward);
+  SoundPlay(Snd(phrase), 0, 0);
+}
+
+void GetUp() {
+  for (OwnPlayer& p : game.ownPlayers) {
+    if (!p.controlled || !p.fallen) continue;
+    p.fallen = 0;
+    SoundPlayWait(Snd(kMatchUp), 0, 0);
+    SoundLoop(Snd(kMatchSteps), 0, 0);
+    return;
+  }
+}
+
+void GoalkeeperCatch() {
+  if (game.actionLock || !Own(kOwnKeeper).controlled) return;
+  if (game.ballHolder == kOwnKeeper) {
+    CpuScores();
+  } else if (game.ballHolder == 109 && game.ctrlAllowance >= 0) {
+    game.actionLock = 1;
+    StopBallAndSteps();
+    StopPassCues();
+    SoundPlayWait(Snd(kMatchCatch), 0, 0);
+    game.catchCountdown -= 1;
+    if (game.catchCountdown < 0) {
+      game.catchCountdown = Random() % 3 - game.difficulty + 6;
+      RefereeEvent(5);
+    } else {
+      RestartEvent(1);
+    }
+  }
+}
+
+// True when Space goes on to a kick.
+bool Tackle() {
+  if (game.tackleMade || game.actionLock) return true;
+  if (IsOwnId(game.ballHolder) && Own(game.ballHolder).hasBall) return true;
+  const OwnPlayer* p = ControlledPlayer();
+  if (p && p->id == kOwnKeeper) return true;
+  SoundPlay(Snd(kMatchKick), 0, 0);
+  // The opponent on the cell directly above each player of rows 3 and 4.
+  static constexpr int kAbove[8] = {0, 107, 106, 105, 104, 103, 102, 101};
+  if (p && p->id >= 1 && p->id <= 7 && game.ballHolder == kAbove[p->id]) {
+    game.tackleMade = 1;
+    return true;
+  }
+  for (OwnPlayer& o : game.ownPlayers) o.hasBall = 0;
+  for (CpuPlayer& c : game.cpuPlayers) {
+    c.hasBall = 0;
+    c.counter = 0;
+    c.period = (11 - game.difficulty) * 2;
+  }
+  game.actionLock = 1;
+  RefereeEvent(1);
+  return false;
+}
+
+bool CtrlCheck(int leftHand) {
+  game.ctrlAllowance -= 1;
+  if (game.ctrlAllowance < 0) {
+    StopBallAndSteps();
+    StopPassCues();
+    RefereeEvent(6);
+    return false;
+  }
+  OwnPlayer& p = Own(game.ballHolder);
+  if ((p.ballPos < 0 && leftHand == 1) || (p.ballPos > 0 && leftHand == 0)) p.ballPos = 0;  // trapped in the centre
+  return true;
+}
+
+void CtrlKick(int leftHand) {
+  if (!IsOwnId(game.ballHolder) || !Own(game.ballHolder).controlled) return;
+  if (game.ballHolder == kOwnKeeper) Own(kOwnKeeper).facing = leftHand ? 2 : 8;
+  if (game.ballHolder < kOwnKeeper && game.throwInPending == 0 && !CtrlCheck(leftHand)) return;
+  game.throwInPending = 0;
+  Kick();
+  if (IsOwnId(game.ballHolder)) Own(game.ballHolder).facing = 1;
+}
+
+void Pause() {
+  game.tickEnabled = 0;
+  StopMatchSounds();
+  StopNumberSounds();
+  game.paused = 1;
+  SoundLoop(Snd(kMatchPause), 0, 0);
+}
+
+void PlayKey(uint32_t key, int leftHand) {
+  switch (key) {
+    case kKeyTab:
+      StopNumberSounds();
+      StopCommentary();
+      SayTwoNumbers(game.clockMinutes, game.clockSeconds);
+      game.speaking = 1;
+      break;
+    case kKeyShift:
+      StopNumberSounds();
+      StopCommentary();
+      SayNumber(leftHand ? game.goalsPlayer : game.goalsComputer);
+      game.speaking = 1;
+      break;
+    case kKeyCtrl: CtrlKick(leftHand); break;
+    case kKeySpace:
+      if (Tackle()) Kick();
+      break;
+    case kKeyPageUp: CrowdVolume(100); break;
+    case kKeyPageDown: CrowdVolume(-100); break;
+    case kKeyLeft: Turn(1); break;
+    case kKeyUp:
+      GetUp();
+      game.upHeld = 1;
+      break;
+    case kKeyRight: Turn(2); break;
+    case kKeyDown: GoalkeeperCatch(); break;
+    case kKeyA: {
+      StopCommentary();
+      if (const OwnPlayer* p = ControlledPlayer()) SoundPlay(Snd(NumberSound(p->id)), 0, 0);
+      break;
+    }
+    case kKeyB: AnnounceHolder(); break;
+    case kKeyD: {
+      StopCommentary();
+      if (const OwnPlayer* p = ControlledPlayer()) {
+        const int phrase = p->facing == 1 ? kMatchForward : (p->facing == 2 ? kMatchRight : (p->facing == 8 ? kMatchLeft : -1));
+        if (phrase >= 0) SoundPlay(Snd(phrase), 0, 0);
+      }
+      break;
+    }
+    case kKeyP: Pause(); break;
+    case kKeyF2: SaveGame(); break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+void SelectPlayer(uint32_t key) {
+  for (OwnPlayer& p : game.ownPlayers) {
+    p.controlled = 0;
+    p.facing = 1;
+  }
+  int id = 0;
+  if (key == kKeyEnter) id = kOwnKeeper;
+  else if (key == '0') id = 10;
+  else if (key >= '1' && key <= '9') id = static_cast<int>(key - '0');
+  if (id) Own(id).controlled = 1;
+  bool announcing = false;
+  for (int i = kMatchOwnHolder1; i <= kMatchCpuHolderGoal; ++i) announcing = announcing || SoundIsPlaying(Snd(i));
+  if (!announcing && id) {
+    StopCommentary();
+    SoundPlay(Snd(NumberSound(id)), 0, 0);
+  }
+  StopBallAndSteps();
+  StopPassCues();
+  StopFootsteps();
+  HolderSounds();
+}
+
+void ResumeMatch() {
+  game.paused = 0;
+  StartCrowd(game.crowdVolume);
+  GiveBall(game.ballHolder, false);
+  game.tickEnabled = 1;
+}
+
+int MatchKeyDown(uint32_t key, int /*repeat*/, int leftHand) {
+  if (game.helpShown) {
+    HelpKey(key);
+    return 1;
+  }
+  if (game.paused) {
+    if (key == kKeyP) {
+      game.paused = 0;
+      ResumeMatch();
+      SoundStop(Snd(kMatchPause));
+    }
+    return 1;
+  }
+  if (game.halfOver) return 1;
+  if (key == kKeyEsc) {
+    AbandonMatch();
+    return 0;
+  }
+  if (key >= kKeyNumpad0 && key <= kKeyNumpad9) key = '0' + (key - kKeyNumpad0);
+  if ((key >= '0' && key <= '9') || key == kKeyEnter) {
+    SelectPlayer(key);
+    return 1;
+  }
+  if (SequenceRunning()) return 1;
+  PlayKey(key, leftHand);
+  return 1;
+}
+
+void MatchKeyUp(uint32_t key) {
+  if (key == kKeyUp) game.upHeld = 0;
+}

@@ -1,0 +1,170 @@
+// The match tick and the simulation step: the sweep of the player's holder and
+// the passes of the computer's team.
+#include "game/match/match.h"
+#include "game/match/match_internal.h"
+#include "game/screens/screens.h"
+#include "game/shell/game_state.h"
+#include "game/shell/random.h"
+
+namespace {
+
+bool SequenceRunning() {
+  return game.outEvent.active || game.refereeEvent.active || game.restartEvent.active || game.goalCelebration;
+}
+
+void OwnHolderStep() {
+  OwnPlayer& p = Own(game.ballHolder);
+  const int d = game.difficulty;
+  const int pos = AdvanceSweep(p);
+  if (d == 1 && p.controlled && pos == 0 && !SoundIsPlaying(Snd(kMatchMiddle))) SoundPlay(Snd(kMatchMiddle), 0, 0);
+  if (pos >= -5000 && pos <= 5000) {
+    if (!p.controlled) return;  // the sweep goes on silently
+    SoundResumeLoop(Snd(kMatchBall), pos, 0);
+    if (!p.fallen) SoundResumeLoop(Snd(kMatchSteps), 0, 0);
+    game.fallCountdown -= 1;
+    if (game.fallCountdown >= 0) return;
+    game.fallCountdown = (10 - d) * 100 - Random() % 100;
+    p.fallen = 1;
+    SoundStop(Snd(kMatchSteps));
+    SoundPlay(Snd(kMatchFall), 0, 0);
+    return;
+  }
+  if (game.ballHolder == kOwnKeeper) CpuScores();
+  else MisdirectedPass();
+}
+
+// 0: no pass this step; -1: the shot goes in; otherwise the cell value reached.
+int CpuThink(CpuPlayer& c) {
+  c.counter += 1;
+  if (c.counter < c.period) return 0;
+  const int cell = FindCell(c.id);
+  const int column = cell % kPitchCols;
+  if (c.mode == 1) {
+    if (column >= 2 && column <= 4) c.dir = Random() % 3 + 4;
+    else if (column == 1) c.dir = 4;
+    else if (column == 5) c.dir = 6;
+  } else {
+    c.dir = Random() % 8 + 1;
+  }
+  if (c.id == kCpuKeeper) {
+    c.savesLeft -= 1;
+    if (c.savesLeft < 1) {
+      c.savesLeft = Random() % 3 + 3 + game.difficulty;
+      return -1;
+    }
+    static constexpr int kClearances[6] = {0, 8, 102, 9, 101, 10};
+    c.dir = Random() % 5 + 1;
+    return kClearances[c.dir];
+  }
+  return Neighbour(cell, c.dir, true);
+}
+
+int Intercept(int target) {
+  if (!game.tackleMade) return target;
+  const int k = Random() % (game.difficulty + 2);
+  const int cell = FindCell(target);
+  if (cell < 0) return target;
+  const int column = cell % kPitchCols;
+  const int left = column >= 2 ? PitchValue(cell - 1) : 0;
+  const int right = column <= 4 ? PitchValue(cell + 1) : 0;
+  if (k == 0 && IsOwnId(left) && Own(left).controlled) return left;
+  if (k == 1 && IsOwnId(right) && Own(right).controlled) return right;
+  return target;
+}
+
+void CpuHolderStep() {
+  const int d = game.difficulty;
+  for (CpuPlayer& c : game.cpuPlayers) {
+    if (!c.hasBall) continue;
+    c.mode = game.reactionCountdown > 0 ? 1 : 2;
+    int target = CpuThink(c);
+    if (target == 0) return;
+    SoundPlay(Snd(kMatchHook), game.ballPan, -1250);
+    game.cpuFoulCountdown -= 1;
+    if (game.cpuFoulCountdown < 0) {
+      game.cpuFoulCountdown = Random() % 5 + 20 * d;
+      StopBallAndSteps();
+      StopPassCues();
+      RefereeEvent(3);
+      return;
+    }
+    game.reactionCountdown -= 1;
+    if (game.reactionCountdown < 0) game.reactionCountdown = Random() % 3 + d;
+    if (target == -1) {
+      PlayerScores();
+      return;
+    }
+    if (target >= kBorder) {
+      OutEvent(target);
+      return;
+    }
+    if (target != kOwnKeeper && target != kCpuKeeper) target = Intercept(target);
+    GiveBall(target, true);
+  }
+}
+
+}  // namespace
+
+void MatchStep() {
+  if (SequenceRunning()) return;
+  game.possessionSteps += 1;
+  if (game.possessionSteps > 200) {
+    game.possessionSteps = 0;
+    StopBallAndSteps();
+    StopPassCues();
+    if (IsOwnId(game.ballHolder)) Own(game.ballHolder).hasBall = 0;
+    RefereeEvent(2);
+    return;
+  }
+  if (IsOwnId(game.ballHolder)) OwnHolderStep();
+  else if (IsCpuId(game.ballHolder)) CpuHolderStep();
+}
+
+void MatchTick() {
+  if (game.speaking) game.speaking = AdvanceSpeech() ? 1 : 0;
+  if (game.goalCelebration) {
+    if (SoundIsPlaying(Snd(kMatchGoalRoar)) || SoundIsPlaying(Snd(kMatchGoal2))) return;
+    game.goalCelebration = 0;
+    SoundStop(Snd(kMatchGoalRoar));
+    SoundStop(Snd(kMatchGoalRoar + 1));
+    SoundStop(Snd(kMatchMiss));
+    SoundStop(Snd(kMatchMiss + 1));
+    RestartEvent(game.ballHolder < 100 ? 4 : 5);
+    game.actionLock = 0;
+    return;
+  }
+  if (game.outEvent.active) {
+    OutEvent(game.outEvent.cell);
+    return;
+  }
+  if (game.refereeEvent.active) {
+    RefereeEvent(game.refereeEvent.kind);
+    return;
+  }
+  if (game.restartEvent.active) {
+    RestartEvent(game.restartEvent.kind);
+    return;
+  }
+  if (game.halfOver) {
+    HalfTransition();
+    return;
+  }
+  game.clockTicks += 1;
+  if (game.clockTicks > 12) {
+    game.clockTicks = 0;
+    if (!AdvanceClock()) {
+      EndOfHalf();
+      return;
+    }
+  }
+  game.stepTicks += 1;
+  if (game.stepTicks > 1) {
+    game.stepTicks = 0;
+    MatchStep();
+  }
+  game.shoutTicks += 1;
+  if (game.shoutTicks > 50) {
+    game.shoutTicks = 0;
+    CrowdShout();
+  }
+}

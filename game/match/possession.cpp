@@ -1,0 +1,193 @@
+// GiveBall, the one place where the ball changes hands, and the sounds that tell
+// the player where the ball is.
+#include "game/match/match_internal.h"
+#include "game/shell/game_state.h"
+#include "game/shell/random.h"
+#include "platform/clock.h"
+
+namespace {
+
+void ChooseDirectionCode() {
+  const int column = FindCell(game.ballHolder) % kPitchCols;
+  int k = Random() % 3 + 1;
+  if (k == 1 && column < 2) k = 2;
+  if (k == 3 && column > 4) k = 2;
+  if (game.ballHolder == 8 && k < 3) k = 3;
+  if (game.ballHolder == 10 && k > 1) k = 1;
+  game.directionCode = k == 1 ? 8 : (k == 2 ? 1 : 2);
+}
+
+void PassCue() {
+  static constexpr int kCues[3] = {kMatchPass1, kMatchPass2, kMatchPass3};
+  const int k = Random() % 3;
+  const int h = game.ballHolder;
+  if (h == 8 || h == 9 || h == 10) {
+    StopPassCues();  // the forwards get no cue
+    return;
+  }
+  const int pan = game.directionCode == 2 ? 5000 : (game.directionCode == 8 ? -5000 : 0);
+  SoundLoop(Snd(kCues[k]), pan, -300);
+}
+
+void Footsteps(bool moving) {
+  const int b = Random() % 2;
+  const int s = Random() % 3;
+  const int t = Random() % 6;
+  const float x = b == 1 ? 3.0f : -3.0f;
+  if (moving) {
+    const int step = kMatchStep1 + s;
+    const int breath = kMatchBreath1 + t;
+    SoundSetMinDistance(Snd3D(step), 3.5f);
+    SoundSetMinDistance(Snd3D(breath), 3.0f);
+    SoundSetPosition(Snd3D(step), x, 0.0f, -3.0f);
+    SoundSetPosition(Snd3D(breath), x, 0.0f, -3.0f);
+    SoundLoop(Snd(step), 0, game.crowdVolume);
+    SoundLoop(Snd(breath), 0, game.crowdVolume);
+  } else {
+    const int run = kMatchRun1 + s;
+    SoundSetMinDistance(Snd3D(run), 2.0f);
+    SoundSetPosition(Snd3D(run), x, 0.0f, 3.0f);
+    SoundPlay(Snd(run), 0, game.crowdVolume);
+  }
+  CpuBallSound();
+}
+
+void StopExcitedCrowd() {
+  SoundStop(Snd(kMatchExcitedCrowd));
+  SoundStop(Snd(kMatchExcitedCrowd + 1));
+}
+
+void CrowdExcitement(int level) {
+  const int32_t volume = level == 1 ? game.crowdVolume - 800 : game.crowdVolume;
+  SoundPlay(Snd(kMatchExcitedCrowd), -5000, volume);
+  platform::ClockSleep(300);
+  SoundLoop(Snd(kMatchExcitedCrowd + 1), 5000, volume);
+}
+
+}  // namespace
+
+int AdvanceSweep(OwnPlayer& p) {
+  if (!p.moving) {
+    p.ballPos = 0;
+    return 0;
+  }
+  const int old = p.ballPos;
+  int pos = p.sweepSide == 1 ? old + p.speed : (p.sweepSide == 2 ? old - p.speed : old);
+  // The ball stops exactly on the centre for one step.
+  if ((old < 0 && pos > 0) || (old > 0 && pos < 0)) pos = 0;
+  p.ballPos = pos;
+  return pos;
+}
+
+void AnnounceHolder() {
+  for (const OwnPlayer& p : game.ownPlayers) {
+    if (!p.hasBall) continue;
+    StopCommentary();
+    SoundPlay(Snd(kMatchOwnHolder1 + p.id - 1), 0, 0);
+    return;
+  }
+  for (const CpuPlayer& c : game.cpuPlayers) {
+    if (!c.hasBall) continue;
+    StopCommentary();
+    SoundPlay(Snd(kMatchCpuHolder1 + c.id - 101), 0, 0);
+    return;
+  }
+}
+
+void CpuBallSound() {
+  if (game.ballHolder < 12) return;
+  int controlledColumn = 0;
+  int holderColumn = 0;
+  for (int i = 0; i < kPitchCells; ++i) {
+    const int v = PitchValue(i);
+    if (IsOwnId(v) && Own(v).controlled) controlledColumn = i % kPitchCols;
+    if (v == game.ballHolder) holderColumn = i % kPitchCols;
+  }
+  int pan = 0;
+  if (controlledColumn > holderColumn) pan = -2000;  // the ball is to the player's left
+  else if (controlledColumn < holderColumn) pan = 2000;
+  else SoundSetPosition(Snd3D(kMatchBreath1 + 1), 0.0f, 0.0f, 5.0f);
+  SoundLoop(Snd(kMatchBall), pan, -800);
+  SoundLoop(Snd(kMatchBreath1 + 1), 0, 0);
+  game.ballPan = pan;
+}
+
+void HolderSounds() {
+  OwnPlayer* p = ControlledPlayer();
+  if (p && p->hasBall) {
+    AdvanceSweep(*p);
+    SoundLoop(Snd(kMatchBall), p->ballPos, 0);
+    if (!p->fallen) SoundLoop(Snd(kMatchSteps), 0, 0);
+    PassCue();
+    Footsteps(p->moving != 0);
+  } else if (p) {
+    Footsteps(false);
+  }
+}
+
+void CrowdShout() {
+  static constexpr float kPlaces[6][3] = {{-3, 3, 5}, {3, 3, 5}, {-5, 3, 0}, {5, 3, 0}, {-3, 3, -5}, {3, 3, -5}};
+  const int k = Random() % 10;
+  const int p = Random() % 6;
+  const int shout = kMatchShout1 + k;
+  SoundSetMinDistance(Snd3D(shout), 5.0f);
+  SoundSetPosition(Snd3D(shout), kPlaces[p][0], kPlaces[p][1], kPlaces[p][2]);
+  SoundPlay(Snd(shout), 0, game.crowdVolume);
+}
+
+void GiveBall(int id, bool openPlay) {
+  const int d = game.difficulty;
+  game.possessionSteps = 0;
+  game.tackleMade = 0;
+  if (id != 109) {
+    game.actionLock = 0;
+    if (game.ctrlAllowance < 0) game.ctrlAllowance = Random() % 2;
+  }
+  StopFootsteps();
+  for (OwnPlayer& p : game.ownPlayers) p.hasBall = 0;
+  for (CpuPlayer& c : game.cpuPlayers) {
+    c.hasBall = 0;
+    c.counter = 0;
+    c.period = (11 - d) * 2;
+  }
+  const int old = game.ballHolder;
+  if (openPlay && id != kOwnKeeper && id != kCpuKeeper) {
+    if (old < 12 && id > 100) SoundPlayWait(Snd(kMatchOwnLost), 0, 0);
+    if (old > 100 && id < 12) SoundPlayWait(Snd(kMatchCpuLost), 0, 0);
+  }
+  game.ballHolder = id;
+  if (IsOwnId(id)) {
+    OwnPlayer& p = Own(id);
+    p.hasBall = 1;
+    ChooseDirectionCode();
+    if (!openPlay) SoundPlayWait(Snd(kMatchWhistle1), 0, 0);
+    p.moving = openPlay ? 1 : 0;
+    if (!openPlay) {
+      p.ballPos = 0;
+    } else {
+      if (Random() % 2 == 0) {
+        p.ballPos = -5000;
+        p.sweepSide = 1;
+      } else {
+        p.ballPos = 5000;
+        p.sweepSide = 2;
+      }
+      p.speed = 30 * d + 100;
+    }
+    if (id < 6) StopExcitedCrowd();
+    else if (id == 6 || id == 7) CrowdExcitement(1);
+    else if (id >= 8 && id <= 10) CrowdExcitement(2);
+    HolderSounds();
+    AnnounceHolder();
+  } else if (IsCpuId(id)) {
+    CpuPlayer& c = Cpu(id);
+    c.hasBall = 1;
+    c.counter = 0;
+    c.mode = 1;
+    if (id < 106) StopExcitedCrowd();
+    else if (id == 106 || id == 107) CrowdExcitement(1);
+    else if (id >= 108 && id <= 110) CrowdExcitement(2);
+    AnnounceHolder();
+    CpuBallSound();
+  }
+}

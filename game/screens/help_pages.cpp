@@ -1,0 +1,60 @@
+// The help pages: records loaded each time help opens and released when it closes.
+#include "game/screens/help_pages.h"
+
+#include "game/match/match.h"
+#include "game/screens/help_sound_table.h"
+#include "game/screens/screens.h"
+#include "game/shell/game_state.h"
+
+namespace {
+
+void StopHelpSounds() {
+  for (SoundHandle h : game.helpSounds) SoundStop(h);
+}
+
+void Announce() {
+  StopHelpSounds();
+  SoundPlay(game.helpSounds[game.helpIndex], 0, 0);
+}
+
+void CloseHelp() {
+  StopHelpSounds();
+  SoundSetRelease(game.helpSounds, game.helpReleased);
+  game.helpShown = 0;
+  if (game.screen == SCREEN_MATCH) ResumeMatch();
+}
+
+}  // namespace
+
+bool OpenHelp() {
+  game.helpCount = kHelpSoundCount;
+  if (!SoundSetLoad(game.helpSounds, HelpSoundNames(), game.helpReleased)) return false;
+  game.helpIndex = 0;
+  SoundPlay(game.helpSounds[0], 0, 0);
+  game.tickEnabled = 0;
+  StopMatchSounds();
+  StopNumberSounds();
+  return true;
+}
+
+void HelpKey(uint32_t key) {
+  const int last = game.helpCount - 1;
+  switch (key) {
+    case 38:  // Up: the hint is not part of the ring
+      game.helpIndex -= 1;
+      if (game.helpIndex < 1) game.helpIndex = last;
+      Announce();
+      break;
+    case 40:  // Down
+      game.helpIndex += 1;
+      if (game.helpIndex > last) game.helpIndex = 1;
+      Announce();
+      break;
+    case 13:
+      if (game.helpIndex == last) CloseHelp();
+      else Announce();
+      break;
+    case 27: CloseHelp(); break;
+    default: break;
+  }
+}
