@@ -30,6 +30,13 @@ struct AudioOptions {
 // device rendered on demand by AudioRender. Set once before anything opens.
 void AudioUseLoopback(bool loopback);
 [[nodiscard]] bool AudioLoopback();
+// Virtual time only, set before the devices open: when nobody listens to the output
+// (a driver run without a WAV), the loopback devices run at kLowRenderRate without
+// HRTF. Sounds still start, end and loop at the same moments, for a fraction of the cost.
+inline constexpr int kLowRenderRate = 8000;
+void AudioUseLowRateLoopback(bool lowRate);
+// The rate the loopback devices render at: kRenderRate, or kLowRenderRate.
+[[nodiscard]] int AudioLoopbackRate();
 
 // Buffering actually in force on the open device (frames x periods).
 struct AudioBuffering {
@@ -79,6 +86,8 @@ void AudioRender(int16_t* out, int frames);
 }  // namespace platform
 
 namespace platform {
+// The programs on the wall clock: reports one-shot sounds that have ended (for the trace).
+void AudioPoll();
 // True while any sound plays once (loops do not count): the driver's until-quiet.
 [[nodiscard]] bool AudioAnyPlayingOnce();
 }  // namespace platform

@@ -42,6 +42,7 @@ void SoundPlayWait(SoundHandle h, int32_t pan, int32_t volume) {
   Restart(h, pan, volume, false);
   // Nothing else runs until the sound has ended; the thread sleeps between polls.
   while (platform::AudioStatus(h) == kStatusPlaying) platform::ClockYield(10);
+  platform::AudioPoll();
 }
 
 void SoundResumeLoop(SoundHandle h, int32_t pan, int32_t volume) {

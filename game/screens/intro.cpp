@@ -22,6 +22,8 @@ void StartIntro() {
 }
 
 void IntroTick() {
+  // The timer may beat the window's first paint: the intro has not even started yet.
+  if (!game.introStarted) return;
   if (SoundIsPlaying(game.introSound)) return;
   LeaveIntro();
 }

@@ -6,4 +6,4 @@ void StartIntro();
 void IntroTick();
 void IntroKey(uint32_t key);
 // The main menu's first entry after the intro.
-void EnterMainMenu();
+void EnterMainMenu();  // defined with the main menu

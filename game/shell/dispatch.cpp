@@ -2,6 +2,12 @@
 #include <array>
 
 #include "game/match/match.h"
+#include "game/partner/partner_menu.h"
+#include "game/profile/send_score.h"
+#include "game/screens/difficulty_menu.h"
+#include "game/screens/lessons.h"
+#include "game/screens/match_time.h"
+#include "game/screens/screens.h"
 #include "game/screens/intro.h"
 #include "game/shell/game_state.h"
 #include "game/shell/shell.h"
@@ -25,27 +31,45 @@ bool IntroKeyDown(uint32_t key, int, int) {
   return true;
 }
 
+bool MainMenuKeys(uint32_t key, int, int) {
+  if (MainMenuKey(key)) return true;
+  ExitGame();
+  return false;
+}
+
+template <void (*Handler)(uint32_t)>
+bool KeyOnly(uint32_t key, int, int) {
+  Handler(key);
+  return true;
+}
+
+template <void (*Handler)(uint32_t, int)>
+bool KeyAndRepeat(uint32_t key, int repeat, int) {
+  Handler(key, repeat);
+  return true;
+}
+
 bool MatchKeys(uint32_t key, int repeat, int leftHand) {
   MatchKeyDown(key, repeat, leftHand);
   return true;
 }
 
-// Blank cells are filled by the screens as they arrive.
+// Blank cells: partner play's screens, still to come.
 const std::array<ScreenHandlers, 14> kScreens = {{
     {SCREEN_INTRO, IntroTick, IntroKeyDown, nullptr},
-    {SCREEN_MAIN_MENU, nullptr, nullptr, nullptr},
-    {SCREEN_DIFFICULTY, nullptr, nullptr, nullptr},
+    {SCREEN_MAIN_MENU, MainMenuTick, MainMenuKeys, nullptr},
+    {SCREEN_DIFFICULTY, DifficultyTick, KeyOnly<DifficultyKey>, nullptr},
     {SCREEN_SPEAKER_TEST, nullptr, nullptr, nullptr},
-    {SCREEN_LESSONS, nullptr, nullptr, nullptr},
-    {SCREEN_SCORE, nullptr, nullptr, nullptr},
-    {SCREEN_SEND_SCORE, nullptr, nullptr, nullptr},
-    {SCREEN_GAME_OVER, nullptr, nullptr, nullptr},
+    {SCREEN_LESSONS, LessonsTick, KeyOnly<LessonsKey>, nullptr},
+    {SCREEN_SCORE, ScoreTick, nullptr, nullptr},
+    {SCREEN_SEND_SCORE, nullptr, KeyOnly<SendScoreKey>, nullptr},
+    {SCREEN_GAME_OVER, GameOverTick, nullptr, nullptr},
     {SCREEN_MATCH, MatchTick, MatchKeys, MatchKeyUp},
     {SCREEN_PARTNER_MATCH, nullptr, nullptr, nullptr},
     {SCREEN_PARTNER_SELECT, nullptr, nullptr, nullptr},
     {SCREEN_VOICE_CHAT, nullptr, nullptr, nullptr},
-    {SCREEN_PARTNER_MENU, nullptr, nullptr, nullptr},
-    {SCREEN_MATCH_TIME, nullptr, nullptr, nullptr},
+    {SCREEN_PARTNER_MENU, nullptr, KeyAndRepeat<PartnerMenuKey>, nullptr},
+    {SCREEN_MATCH_TIME, MatchTimeTick, KeyAndRepeat<MatchTimeKey>, nullptr},
 }};
 
 const ScreenHandlers* Current() {

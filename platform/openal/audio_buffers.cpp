@@ -116,11 +116,11 @@ void DestroyBufferObjects(AudioBuffer* b) {
 
 void AudioRelease(AudioBuffer* b) {
   if (!b) return;
+  // A handle the device no longer knows was freed when the device closed.
   auto it = std::find(audio.live.begin(), audio.live.end(), b);
-  if (it != audio.live.end()) {
-    DestroyBufferObjects(b);
-    audio.live.erase(it);
-  }
+  if (it == audio.live.end()) return;
+  DestroyBufferObjects(b);
+  audio.live.erase(it);
   delete b;
 }
 
@@ -196,6 +196,10 @@ void ReportFinishedSounds() {
 }  // namespace platform
 
 namespace platform {
+
+void AudioPoll() {
+  if (audio.device && !audio.loopback) ReportFinishedSounds();
+}
 
 bool AudioAnyPlayingOnce() {
   for (AudioBuffer* b : audio.live)

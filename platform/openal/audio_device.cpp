@@ -15,6 +15,8 @@ AudioState audio;
 
 void AudioUseLoopback(bool loopback) { audio.loopback = loopback; }
 bool AudioLoopback() { return audio.loopback; }
+void AudioUseLowRateLoopback(bool lowRate) { audio.lowRate = lowRate; }
+int AudioLoopbackRate() { return audio.lowRate ? kLowRenderRate : kRenderRate; }
 
 namespace {
 
@@ -68,13 +70,14 @@ void AudioPrepareLowLatency(const std::string& configDir) {
 
 bool AudioOpen(const AudioOptions& options) {
   if (audio.device) return true;
-  std::vector<ALCint> attrs = {ALC_HRTF_SOFT, options.hrtf ? ALC_TRUE : ALC_FALSE,
+  const bool hrtf = options.hrtf && !(audio.loopback && audio.lowRate);
+  std::vector<ALCint> attrs = {ALC_HRTF_SOFT, hrtf ? ALC_TRUE : ALC_FALSE,
                                // Every 2D sound holds two sources for its whole life.
                                ALC_MONO_SOURCES, 1024, ALC_STEREO_SOURCES, 1024};
   if (audio.loopback) {
     audio.device = alcLoopbackOpenDeviceSOFT(nullptr);
     attrs.insert(attrs.end(), {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,
-                               ALC_SHORT_SOFT, ALC_FREQUENCY, kRenderRate});
+                               ALC_SHORT_SOFT, ALC_FREQUENCY, AudioLoopbackRate()});
   } else {
     audio.device = alcOpenDevice(nullptr);
   }
@@ -106,7 +109,10 @@ bool AudioOpen(const AudioOptions& options) {
 
 void AudioClose() {
   if (!audio.device) return;
-  for (AudioBuffer* b : audio.live) DestroyBufferObjects(b);
+  for (AudioBuffer* b : audio.live) {
+    DestroyBufferObjects(b);
+    delete b;
+  }
   audio.live.clear();
   alcMakeContextCurrent(nullptr);
   alcDestroyContext(audio.context);

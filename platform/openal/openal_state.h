@@ -33,6 +33,7 @@ struct AudioListener {
 
 struct AudioState {
   bool loopback = false;
+  bool lowRate = false;  // loopback at kLowRenderRate, no HRTF
   ALCdevice* device = nullptr;
   ALCcontext* context = nullptr;
   ALCdevice* waveDevice = nullptr;  // a plain wave being played (virtual time)

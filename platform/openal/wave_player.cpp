@@ -69,7 +69,7 @@ bool AudioPlayWaveFile(const std::string& path) {
   }
   if (!device) return false;
   const ALCint loopbackAttrs[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,
-                                  ALC_SHORT_SOFT, ALC_FREQUENCY, kRenderRate, 0};
+                                  ALC_SHORT_SOFT, ALC_FREQUENCY, AudioLoopbackRate(), 0};
   ALCcontext* context = alcCreateContext(device, audio.loopback ? loopbackAttrs : nullptr);
   ALCcontext* previous = alcGetCurrentContext();
   if (!context || !alcMakeContextCurrent(context)) {

@@ -3,6 +3,7 @@
 #include <ctime>
 #include <thread>
 
+#include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/trace.h"
 #include "platform/virtual/virtual_time.h"
@@ -29,8 +30,12 @@ void ClockSleep(int ms) {
 }
 
 void ClockYield(int ms) {
-  if (virtualTime) VirtualAdvance(ms);
-  else std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  if (virtualTime) {
+    VirtualAdvance(ms);
+    return;
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  AudioPoll();
 }
 
 uint32_t ClockSeed() { return virtualTime ? VirtualSeed() : static_cast<uint32_t>(std::time(nullptr)); }

@@ -9,9 +9,11 @@
 #include <QVBoxLayout>
 
 #include "game/shell/shell.h"
+#include "platform/audio.h"
 #include "platform/keys.h"
 #include "platform/qt/keymap.h"
 #include "platform/registry.h"
+#include "platform/trace.h"
 
 DevivavDlg* DevivavDlg::instance = nullptr;
 
@@ -40,7 +42,10 @@ DevivavDlg::DevivavDlg() {
                  Qt::MSWindowsFixedSizeDialogHint);
   background_.load(":/kickvox/background.bmp");
   timer_.setTimerType(Qt::PreciseTimer);
-  connect(&timer_, &QTimer::timeout, this, [] { OnTimer(platform::kGameTimerId); });
+  connect(&timer_, &QTimer::timeout, this, [] {
+    platform::AudioPoll();
+    OnTimer(platform::kGameTimerId);
+  });
   qApp->installEventFilter(this);
 }
 
@@ -76,6 +81,7 @@ bool DevivavDlg::StartTimer(int periodMs) {
 void DevivavDlg::StopTimer() { timer_.stop(); }
 
 void DevivavDlg::RequestClose() {
+  if (!closeRequested_) platform::TraceEvent("exit");
   closeRequested_ = true;
   QMetaObject::invokeMethod(this, [this] { done(0); }, Qt::QueuedConnection);
 }

@@ -98,6 +98,18 @@ void GameDir::WriteSound(std::string_view relative, int ms, double hz, int chann
   WriteFile(relative, wav);
 }
 
+void GameDir::WriteNoise(std::string_view relative, int ms) const {
+  std::vector<int16_t> samples(static_cast<std::size_t>(22050 * ms / 1000));
+  uint32_t x = 12345;
+  for (int16_t& s : samples) {
+    x = x * 1664525u + 1013904223u;
+    s = static_cast<int16_t>(static_cast<int32_t>(x >> 16) - 32768) / 4;
+  }
+  std::vector<uint8_t> wav = MakeWav(22050, 1, samples);
+  vgz::ScrambleHeader(wav.data(), wav.size());
+  WriteFile(relative, wav);
+}
+
 void GameDir::WriteStartupFiles(int soundMs, int introMs) const {
   for (auto names : {MainMenuSoundNames(), DifficultySoundNames(), NumberSoundNames(), LessonsMenuSoundNames()})
     for (const std::string& name : names) WriteSound(name, soundMs);

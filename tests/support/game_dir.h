@@ -28,6 +28,8 @@ class GameDir {
   void Remove(std::string_view relative) const;
   // A ".vgz" (scrambled) tone under the name.
   void WriteSound(std::string_view relative, int ms, double hz = 440, int channels = 1) const;
+  // A ".vgz" of white noise (broadband, as speech is), mono.
+  void WriteNoise(std::string_view relative, int ms) const;
   // Everything start-up needs: the four menu sets, the intro, the plain waves, a profile.
   void WriteStartupFiles(int soundMs = 100, int introMs = 1000) const;
 

@@ -4,6 +4,10 @@
 void AppendScreenState(JsonFields& f) {
   f.Int("mainMenuIndex", game.mainMenuIndex)
       .Int("difficultyIndex", game.difficultyIndex)
+      .Int("lessonsIndex", game.lessonsIndex)
+      .Int("activeLesson", game.activeLesson)
+      .Int("lessonIndex", game.lessonIndex)
+      .Int("matchTimeIndex", game.matchTimeIndex)
       .Int("speechPos", game.speechPos)
       .Ints("speechQueue", game.speechQueue);
 }

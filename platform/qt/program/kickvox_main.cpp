@@ -3,10 +3,13 @@
 #include <QSocketNotifier>
 
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <unistd.h>
 
 #include "game/shell/shell.h"
 #include "platform/qt/devivav_dlg.h"
+#include "platform/trace.h"
 
 namespace {
 
@@ -38,7 +41,21 @@ class DevivavApp : public QApplication {
   }
 };
 
+// KICKVOX_TRACE=file: the driver's trace of what the player hears, for tests and bug reports.
+void OpenTrace() {
+  const char* path = std::getenv("KICKVOX_TRACE");
+  if (!path || !*path) return;
+  std::FILE* file = std::fopen(path, "w");
+  if (!file) return;
+  platform::TraceSetSink([file](const std::string& line) {
+    std::fputs(line.c_str(), file);
+    std::fputc('\n', file);
+    std::fflush(file);
+  });
+}
+
 int main(int argc, char** argv) {
+  OpenTrace();
   // The hidden relay reads the clipboard through X11 (XWayland on Wayland desktops).
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
   if (pipe(terminatePipe) == 0) {

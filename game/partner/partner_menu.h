@@ -1,0 +1,7 @@
+#pragma once
+// Partner play's entry from the main menu.
+#include <cstdint>
+
+// False when partner play cannot open; the main menu then stays.
+[[nodiscard]] bool EnterPartnerMenu();
+void PartnerMenuKey(uint32_t key, int repeat);

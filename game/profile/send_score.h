@@ -1,0 +1,6 @@
+#pragma once
+// The send-score screen: a prompt, then Y sends the points of the last match.
+#include <cstdint>
+
+[[nodiscard]] bool EnterSendScore();
+void SendScoreKey(uint32_t key);

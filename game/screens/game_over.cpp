@@ -1,0 +1,34 @@
+// The end of a match: the result phrase, then the final score.
+#include "game/screens/game_over_sound_table.h"
+#include "game/screens/screens.h"
+#include "game/shell/game_state.h"
+
+namespace {
+
+void GoOnToScore() {
+  game.tickEnabled = 0;
+  SoundRelease(game.endSound);
+  game.endSound = nullptr;
+  game.screen = SCREEN_SCORE;
+  SayScore();
+}
+
+}  // namespace
+
+void AnnounceGameOver() {
+  game.saveLocked = 0;
+  const std::string& name = OutcomeSoundName(game.outcomeCode);
+  game.endSound = name.empty() ? nullptr : SoundLoad(name);
+  if (!game.endSound) {
+    // Without its phrase the screen would wait for ever: the score follows at once.
+    GoOnToScore();
+    return;
+  }
+  SoundPlay(game.endSound, 0, 0);
+  game.tickEnabled = 1;
+}
+
+void GameOverTick() {
+  if (SoundIsPlaying(game.endSound)) return;
+  GoOnToScore();
+}

@@ -1,0 +1,31 @@
+#include "game/screens/speaker_test.h"
+
+#include <string>
+#include <vector>
+
+#include "game/screens/screens.h"
+#include "game/screens/speaker_test_sound_table.h"
+#include "game/shell/game_state.h"
+#include "platform/clock.h"
+
+bool RunSpeakerTest() {
+  const auto entries = SpeakerTestEntries();
+  std::vector<std::string> names;
+  for (const SpeakerTestEntry& e : entries) names.push_back(e.name);
+  for (SoundSlot& slot : game.speakerTestSlots) slot = SoundSlot{nullptr, nullptr, 1};
+  if (!SoundSlotsLoad(game.speakerTestSlots, names)) {
+    SoundSlotsRelease(game.speakerTestSlots);
+    return false;
+  }
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    SoundSlot& slot = game.speakerTestSlots[i];
+    SoundSetMinDistance(slot.buffer3D, kSpeakerTestMinDistance);
+    SoundSetPosition(slot.buffer3D, entries[i].x, entries[i].y, entries[i].z);
+    SoundPlayWait(slot.sound, 0, 0);
+    platform::ClockSleep(1000);
+  }
+  ReturnToMainMenu();
+  // Loaded again on every run: nothing stays behind.
+  SoundSlotsRelease(game.speakerTestSlots);
+  return true;
+}
