@@ -22,6 +22,7 @@ bool virtualTime = false;
 void VirtualResetClock(uint32_t runSeed) {
   virtualTime = true;
   AudioUseLoopback(true);
+  AudioUseLowRateLoopback(false);
   seed = runSeed;
   nowMs = 0;
   framesRendered = 0;
@@ -33,7 +34,7 @@ void VirtualSetAudioTap(AudioTap t) { tap = std::move(t); }
 void VirtualAdvance(int ms) {
   if (ms <= 0) return;
   nowMs += ms;
-  const int64_t target = nowMs * kRenderRate / 1000;
+  const int64_t target = nowMs * AudioLoopbackRate() / 1000;
   while (framesRendered < target) {
     const int frames = static_cast<int>(std::min<int64_t>(target - framesRendered, 4410));
     AudioRender(chunk.data(), frames);

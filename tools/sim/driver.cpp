@@ -90,6 +90,7 @@ int RunSim(const SimOptions& options, std::istream& script, std::ostream& trace,
   ResetGameState();
   platform::AudioUseLoopback(true);
   platform::VirtualReset(options.dir, options.seed);
+  platform::AudioUseLowRateLoopback(options.lowRateAudio && options.wavPath.empty());
   platform::TraceSetSink([&trace](const std::string& line) { trace << line << '\n'; });
   WavWriter wav;
   if (!options.wavPath.empty()) {

@@ -9,6 +9,7 @@ struct SimOptions {
   std::string dir;       // the game directory
   uint32_t seed = 1;
   std::string wavPath;   // everything the player heard, 44100 Hz 16-bit stereo
+  bool lowRateAudio = false;  // no WAV: render at a low rate without HRTF (same trace, much faster)
 };
 
 // Runs start-up, the first paint, the script, then OnDestroy. Returns the exit
