@@ -1,0 +1,59 @@
+#pragma once
+// A match against the computer on virtual time, driven through the shell's own
+// timer and key routing, with the trace kept for the test to read.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tests/support/game_dir.h"
+
+namespace matchtest {
+
+// Short sounds for every file the match, its help pages and the game over need.
+void WriteMatchFiles(const testkit::GameDir& dir, int soundMs = 100);
+
+struct RigOptions {
+  int difficulty = 1;
+  int matchMinutes = 45;
+  uint32_t seed = 1;
+  bool startMatch = true;
+  bool lowRate = true;  // false: full-rate rendering for tests that listen
+};
+
+class MatchRig {
+ public:
+  explicit MatchRig(const RigOptions& options = {});
+  ~MatchRig();
+  MatchRig(const MatchRig&) = delete;
+  MatchRig& operator=(const MatchRig&) = delete;
+
+  // Starts the match as the difficulty menu's Enter does; true when it runs.
+  bool Start(int difficulty);
+  void Tick(int n = 1);
+  // Ticks until pred holds; false after maxTicks.
+  bool TickUntil(const std::function<bool()>& pred, int maxTicks = 2000);
+  // Runs the kick-off sequence to the end (player 1 has the ball and is selected).
+  void KickOff();
+  void Down(std::string_view key, bool right = false);
+  void Up(std::string_view key, bool right = false);
+  void Key(std::string_view key, bool right = false);
+
+  // Trace since a mark.
+  [[nodiscard]] std::size_t Mark() const { return lines.size(); }
+  [[nodiscard]] int Count(std::size_t from, std::string_view ev, std::string_view name) const;
+  [[nodiscard]] bool Heard(std::size_t from, std::string_view name) const;  // play, loop or playwait
+  [[nodiscard]] int IndexOf(std::size_t from, std::string_view ev, std::string_view name) const;
+  [[nodiscard]] std::string Trace(std::size_t from = 0) const;  // raw lines, for failure messages
+
+  testkit::GameDir dir;
+  std::vector<testkit::TraceLine> lines;
+  std::vector<std::string> raw;
+  std::vector<int16_t> audio;  // rendered stereo when the rig listens
+};
+
+// "level1\name.vgz"
+[[nodiscard]] std::string L1(std::string_view base);
+
+}  // namespace matchtest
