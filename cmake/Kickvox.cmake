@@ -35,6 +35,9 @@ function(kv_test name)
   target_compile_options(${name} PRIVATE ${KV_SANITIZE})
   target_link_options(${name} PRIVATE ${KV_SANITIZE})
   target_compile_definitions(${name} PRIVATE KV_SOURCE_DIR="${CMAKE_SOURCE_DIR}" KV_BINARY_DIR="${CMAKE_BINARY_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0\\;ALSOFT_DRIVERS=null")
+  # The environment reaches both test discovery and the runs through this wrapper:
+  # leaks of our own code fail the test; system libraries' caches are suppressed.
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
+    "env;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0;ALSOFT_DRIVERS=null")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
 endfunction()

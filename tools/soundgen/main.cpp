@@ -155,26 +155,29 @@ int main(int argc, char** argv) {
   std::set<std::string> failed;
   auto worker = [&]() {
     for (std::size_t k; (k = next++) < todo.size();) {
+      std::error_code jobEc;  // one per job: the workers run at once
       const Entry& e = manifest.entries[todo[k]];
       const fs::path work = workRoot / std::to_string(todo[k]);
-      fs::remove_all(work, ec);
-      fs::create_directories(work, ec);
+      fs::remove_all(work, jobEc);
+      fs::create_directories(work, jobEc);
       std::vector<float> samples;
       std::string error;
       bool ok = RenderEntry(e, work.string(), samples, error);
+      // A busy machine can make one espeak-ng or sox run fail: try that entry once more.
+      if (!ok) ok = RenderEntry(e, work.string(), samples, error);
       if (ok) {
         const auto image = MakeWaveImage(samples, !IsPlainWave(e.name));
         const fs::path target = outDir / ToPath(e.name);
-        fs::create_directories(target.parent_path(), ec);
+        fs::create_directories(target.parent_path(), jobEc);
         const fs::path temp = target.string() + ".part";
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(image.data()),
                   static_cast<std::streamsize>(image.size()));
         out.close();
-        ok = out.good() && (fs::rename(temp, target, ec), !ec);
+        ok = out.good() && (fs::rename(temp, target, jobEc), !jobEc);
         if (!ok) error = "cannot write " + target.string();
       }
-      if (ok) fs::remove_all(work, ec);
+      if (ok) fs::remove_all(work, jobEc);
       std::lock_guard<std::mutex> g(lock);
       const std::size_t n = ++done;
       if (ok) {

@@ -1,0 +1,85 @@
+// The send-score screen end to end: main menu, prompt, Y, the real service, the
+// answer heard, back in the main menu.
+#include <gtest/gtest.h>
+
+#include "game/shell/game_state.h"
+#include "game/shell/shell.h"
+#include "platform/keys.h"
+#include "platform/trace.h"
+#include "platform/virtual/virtual_time.h"
+#include "tests/screens/menu_fixture.h"
+#include "tests/service/service_process.h"
+
+namespace {
+
+class SendScoreScreen : public ::testing::Test {
+ protected:
+  void StartGame(const std::string& serviceUrl) {
+    testkit::WriteMenuFiles(dir);
+    dir.WriteText("settings.ini", "serviceUrl = " + serviceUrl + "\n");
+    ResetGameState();
+    platform::VirtualReset(dir.path(), 1);
+    platform::TraceSetSink([this](const std::string& line) { trace.push_back(testkit::ParseTraceLine(line)); });
+    OnInitDialog();
+    OnPaint();
+    Key(17);  // skip the intro
+  }
+  void TearDown() override {
+    OnDestroy();
+    platform::TraceSetSink({});
+  }
+  void Key(uint32_t vk) {
+    WindowMessage m;
+    m.kind = MessageKind::KeyDown;
+    m.key = vk;
+    PreTranslateMessage(m);
+  }
+  // Chooses send score in the main menu with these points, then presses key.
+  void SendWith(int points, uint32_t key) {
+    game.matchPoints = points;
+    game.mainMenuIndex = 6;
+    Key(13);
+    ASSERT_EQ(game.screen, SCREEN_SEND_SCORE);
+    Key(key);
+  }
+  bool Heard(const std::string& ev, const std::string& name) const {
+    for (const testkit::TraceLine& l : trace)
+      if (l.ev == ev && l.Str("name") == name) return true;
+    return false;
+  }
+  testkit::GameDir dir;
+  std::vector<testkit::TraceLine> trace;
+};
+
+TEST_F(SendScoreScreen, AWinIsSentAndMadeItIsHeard) {
+  kvtest::TempDir data;
+  kvtest::ServiceProcess service;
+  ASSERT_TRUE(service.Start(data.path() + "/scores.db"));
+  StartGame(service.BaseUrl());
+  SendWith(2, 'Y');
+  EXPECT_TRUE(Heard("play", "game\\check_connected.vgz"));
+  EXPECT_TRUE(Heard("play", "game\\sending_score.vgz"));
+  EXPECT_TRUE(Heard("playwait", "game\\made_it.vgz"));
+  EXPECT_EQ(game.matchPoints, 0) << "a score is sent once";
+  EXPECT_EQ(game.screen, SCREEN_MAIN_MENU);
+  EXPECT_TRUE(Heard("release", "game\\check_connected.vgz"));
+  const kvtest::RawReply page = kvtest::RawGet(service.port(), "/kickvox/scores");
+  EXPECT_NE(page.body.find("sky7"), std::string::npos) << "the login reached the table";
+}
+
+TEST_F(SendScoreScreen, DeadServiceKeepsThePointsAndNOrEscLeave) {
+  StartGame("http://127.0.0.1:9");  // nothing listens there
+  SendWith(1, 'Y');
+  EXPECT_EQ(game.matchPoints, 1);
+  EXPECT_FALSE(Heard("playwait", "game\\made_it.vgz"));
+  EXPECT_EQ(game.screen, SCREEN_MAIN_MENU);
+  for (uint32_t key : {uint32_t{'N'}, uint32_t{27}}) {
+    SendWith(1, key);
+    EXPECT_EQ(game.screen, SCREEN_MAIN_MENU);
+    EXPECT_EQ(game.matchPoints, 1);
+  }
+  SendWith(1, 'Q');
+  EXPECT_EQ(game.screen, SCREEN_SEND_SCORE) << "other keys leave the prompt playing";
+}
+
+}  // namespace
