@@ -73,7 +73,9 @@ bool AudioOpen(const AudioOptions& options) {
   const bool hrtf = options.hrtf && !(audio.loopback && audio.lowRate);
   std::vector<ALCint> attrs = {ALC_HRTF_SOFT, hrtf ? ALC_TRUE : ALC_FALSE,
                                // Every 2D sound holds two sources for its whole life.
-                               ALC_MONO_SOURCES, 1024, ALC_STEREO_SOURCES, 1024};
+                               ALC_MONO_SOURCES, 1024, ALC_STEREO_SOURCES, 1024,
+                               // A full crowd, the ball and the commentary together must not clip.
+                               ALC_OUTPUT_LIMITER_SOFT, ALC_TRUE};
   if (audio.loopback) {
     audio.device = alcLoopbackOpenDeviceSOFT(nullptr);
     attrs.insert(attrs.end(), {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,
