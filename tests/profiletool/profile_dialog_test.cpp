@@ -217,7 +217,7 @@ TEST_F(ProfileDialogTest, ContextMenuOpensTheAboutBox) {
   // The Menu key and a right click both open the menu that holds the About entry.
   for (QContextMenuEvent::Reason reason : {QContextMenuEvent::Keyboard, QContextMenuEvent::Mouse}) {
     auto open = [&] {
-      QContextMenuEvent event(reason, QPoint(10, 10));
+      QContextMenuEvent event(reason, QPoint(10, 10), dlg->mapToGlobal(QPoint(10, 10)));
       QApplication::sendEvent(dlg.get(), &event);
     };
     std::vector<ShownBox> shown = AnswerModals([&] {
