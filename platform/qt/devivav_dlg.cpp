@@ -111,6 +111,9 @@ bool DevivavDlg::eventFilter(QObject* watched, QEvent* event) {
   auto* widget = qobject_cast<QWidget*>(watched);
   if (!widget || widget->window() != this) return QDialog::eventFilter(watched, event);
   auto* key = static_cast<QKeyEvent*>(event);
+  // X11 and Wayland send a release before every auto-repeated press; a held key has
+  // no key-up until it is let go.
+  if (type == QEvent::KeyRelease && key->isAutoRepeat()) return true;
   const bool shiftF10 = key->key() == Qt::Key_F10 && (key->modifiers() & Qt::ShiftModifier);
   if (key->key() == Qt::Key_Menu || shiftF10) {
     if (type == QEvent::KeyPress) ShowSystemMenu(mapToGlobal(QPoint(10, 10)));
