@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <gtest/gtest.h>
+#include <memory>
 
 #include "game/shell/game_state.h"
 #include "game/shell/shell.h"
@@ -73,13 +74,17 @@ class MainWindowKeys : public ::testing::Test {
   void SetUp() override {
     kvtest::EnsureApplication();
     ResetGameState();
+    window = std::make_unique<DevivavDlg>();
   }
-  void TearDown() override { ResetGameState(); }
+  void TearDown() override {
+    window.reset();
+    ResetGameState();
+  }
   void Send(QEvent::Type type, int key, Qt::KeyboardModifiers mods, uint32_t evdev, bool autoRepeat) {
     QKeyEvent e = Event(type, key, mods, evdev, autoRepeat);
-    QApplication::sendEvent(&window, &e);
+    QApplication::sendEvent(window.get(), &e);
   }
-  DevivavDlg window;
+  std::unique_ptr<DevivavDlg> window;
 };
 
 // Holding a key on X11 or Wayland delivers release and press pairs marked auto-repeat;
