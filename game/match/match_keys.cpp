@@ -207,9 +207,9 @@ void SelectPlayer(uint32_t key) {
   if (id) Own(id).controlled = 1;
   bool announcing = false;
   for (int i = kMatchOwnHolder1; i <= kMatchCpuHolderGoal; ++i) announcing = announcing || SoundIsPlaying(Snd(i));
-  if (!announcing && id) {
+  if (!announcing) {
     StopCommentary();
-    SoundPlay(Snd(NumberSound(id)), 0, 0);
+    if (id) SoundPlay(Snd(NumberSound(id)), 0, 0);
   }
   StopBallAndSteps();
   StopPassCues();
