@@ -94,6 +94,11 @@ bool LoadSavedGame() {
   game.screen = SCREEN_MATCH;
   ClearTransientFlags();
   game.saveLocked = 0;
+  // A restored match is a running match against the computer: the result of the
+  // match played before it must not be announced or sent for this one.
+  game.matchPoints = 0;
+  game.outcomeCode = 10;
+  game.level = 1;
   game.ballHolder = game.ballHolder <= 11 ? 1 : 101;
   DrawMatchParameters();
   ResumeMatch();

@@ -234,4 +234,41 @@ TEST(SavedGame, CorruptOrShortFilesAreRefusedAndStaleFillerIsIgnored) {
   }
 }
 
+// A won match, then a saved match is loaded: its end must not repeat the old result.
+TEST(SavedGame, ARestoredMatchDoesNotInheritTheResultOfTheMatchBefore) {
+  const struct {
+    const char* end;
+    int points;
+    const char* phrase;
+  } cases[] = {{"Esc", 0, "game\\say_game_over.vgz"}, {"draw", 1, "game\\say_game_over.vgz"}};
+  for (const auto& c : cases) {
+    RigOptions o;
+    o.startMatch = false;
+    MatchRig rig(o);
+    std::vector<uint8_t> bytes = GoodFile();  // 1:0 in the first half
+    rig.dir.WriteFile("game.dat", bytes);
+    game.matchPoints = 2;
+    game.outcomeCode = 20;
+    game.level = 2;
+    game.screen = SCREEN_MAIN_MENU;
+    ASSERT_TRUE(LoadSavedGame());
+    EXPECT_EQ(game.level, 1);
+    const std::size_t mark = rig.Mark();
+    if (std::string(c.end) == "Esc") {
+      rig.Key("Esc");
+    } else {
+      game.goalsComputer = game.goalsPlayer;
+      game.half = 2;
+      game.clockMinutes = 0;
+      game.clockSeconds = 0;
+      game.clockTicks = 12;
+      ASSERT_TRUE(rig.TickUntil([] { return game.screen != SCREEN_MATCH; }, 400));
+    }
+    EXPECT_EQ(game.screen, SCREEN_GAME_OVER) << c.end;
+    EXPECT_EQ(game.matchPoints, c.points) << c.end;
+    EXPECT_TRUE(rig.Heard(mark, c.phrase)) << c.end << "\n" << rig.Trace(mark);
+    EXPECT_FALSE(rig.Heard(mark, "game\\victory1.vgz")) << c.end;
+  }
+}
+
 }  // namespace
