@@ -145,6 +145,37 @@ TEST_F(Menus, MatchTimeChoosesTheLengthOfAHalf) {
   EXPECT_EQ(Played(hint).back(), "level6\\45.vgz");
 }
 
+// A sub-screen that cannot open leaves the player in the main menu, with the background
+// still playing; only load game says why, to its end, and then repeats its item.
+TEST_F(Menus, SubScreensThatCannotOpenLeaveThePlayerInTheMainMenu) {
+  dir.Remove("level6\\20.vgz");
+  const struct {
+    const char* what;
+    const char* keys;
+    std::vector<std::string> lastPlayed;
+  } cases[] = {
+      {"load game without game.dat", "key Down\nkey Enter\n",
+       {"menu\\load_game.vgz", "menu\\cant_load_game.vgz", "menu\\load_game.vgz"}},
+      {"play with partner refused", "key Down\nkey Down\nkey Enter\n",
+       {"menu\\play_with_partner.vgz", "menu\\play_with_partner.vgz"}},
+      {"time with a sound missing", "key Up\nkey Up\nkey Enter\n", {"menu\\quit.vgz", "menu\\time.vgz"}},
+  };
+  for (const auto& c : cases) {
+    testkit::SimResult r = Run(std::string("tick 4\n") + c.keys + "tick 4\ndump\n");
+    EXPECT_EQ(r.LastState().Int("screen"), SCREEN_MAIN_MENU) << c.what;
+    std::vector<std::string> heard;
+    for (const testkit::TraceLine& l : r.lines)
+      if (l.ev == "play" || l.ev == "playwait") heard.push_back(l.Str("name"));
+    ASSERT_GE(heard.size(), c.lastPlayed.size()) << c.what;
+    EXPECT_EQ(std::vector<std::string>(heard.end() - static_cast<std::ptrdiff_t>(c.lastPlayed.size()), heard.end()),
+              c.lastPlayed)
+        << c.what;
+    EXPECT_FALSE(r.Has("stop", "menu\\bgrn.vgz")) << c.what;
+  }
+  testkit::SimResult load = Run("tick 4\nkey Down\nkey Enter\n");
+  EXPECT_EQ(load.Events("playwait").size(), 1u) << "the reason is played to its end";
+}
+
 TEST_F(Menus, QuitPlaysTheExitPhraseToItsEndThenCloses) {
   for (const char* keys : {"tick 4\nkey Up\nkey Enter\n", "tick 4\nkey Esc\n", "key Esc\n"}) {
     testkit::SimResult r = Run(std::string(keys) + "tick 10\ndump\n");
