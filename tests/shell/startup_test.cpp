@@ -2,6 +2,8 @@
 // the intro on the first paint, and the tear-down.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "game/shell/game_state.h"
 #include "game/shell/shell.h"
 #include "platform/trace.h"
@@ -91,6 +93,33 @@ TEST(Startup, IntroEndsByItselfOrOnCtrlAndLeadsToTheMainMenu) {
   EXPECT_TRUE(skipped.Has("stop", "game\\game_intro.vgz"));
   EXPECT_LT(skipped.Events("screen").back().t, 1500);
   EXPECT_EQ(skipped.LastState().Int("screen"), SCREEN_MAIN_MENU);
+}
+
+// No timer: the second initialisation stops there with its message box, before the menu
+// sounds and the login; the window stays open and no tick ever reaches a screen.
+TEST(Startup, ATimerThatCannotStartFailsTheSecondInitialisation) {
+  GameDir dir;
+  dir.WriteStartupFiles();
+  ResetGameState();
+  platform::VirtualReset(dir.path(), 1);
+  platform::VirtualFailTimer(true);
+  std::vector<testkit::TraceLine> lines;
+  platform::TraceSetSink([&](const std::string& line) { lines.push_back(testkit::ParseTraceLine(line)); });
+  OnInitDialog();
+  auto count = [&](const char* ev) {
+    return std::count_if(lines.begin(), lines.end(), [&](const testkit::TraceLine& l) { return l.ev == ev; });
+  };
+  ASSERT_EQ(count("msgbox"), 1);
+  const auto box = std::find_if(lines.begin(), lines.end(), [](const testkit::TraceLine& l) { return l.ev == "msgbox"; });
+  EXPECT_EQ(box->Str("text"), "Error in second initialisation");
+  EXPECT_EQ(box->Str("caption"), "Error!");
+  EXPECT_EQ(count("load"), 0) << "the menu sounds come after the timer";
+  EXPECT_EQ(count("exit"), 0) << "the window stays open";
+  EXPECT_EQ(game.tickEnabled, 0);
+  EXPECT_EQ(game.playerLogin, "");
+  EXPECT_FALSE(platform::VirtualTimerRunning());
+  OnDestroy();
+  platform::TraceSetSink({});
 }
 
 TEST(Startup, IntroStartsOnlyOnTheFirstPaint) {
