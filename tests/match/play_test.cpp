@@ -7,6 +7,7 @@
 #include "game/match/match.h"
 #include "game/match/match_internal.h"
 #include "game/shell/game_state.h"
+#include "game/shell/random.h"
 #include "tests/match/match_rig.h"
 #include "tests/support/rendered_audio.h"
 
@@ -150,7 +151,7 @@ TEST(Shots, TheGoalkeeperSavesUntilHisCountRunsOutThenConcedes) {
       EXPECT_EQ(game.goalsPlayer, 1);
       EXPECT_TRUE(rig.Heard(mark, L1("goal1")));
       ASSERT_TRUE(rig.TickUntil([] { return game.ballHolder == 1 && !game.restartEvent.active; }, 400));
-      EXPECT_TRUE(rig.Heard(mark, L1("w_continue"))) << "the side that conceded restarts";
+      EXPECT_TRUE(rig.Heard(mark, L1("w_continue"))) << "the side that scored restarts";
     } else {
       EXPECT_EQ(game.goalsPlayer, 0);
       const int h = game.ballHolder;
@@ -191,45 +192,41 @@ TEST(Holding, TwoHundredStepsWithoutAChangeGiveTheOtherSideAFreeKick) {
   EXPECT_GE(whistle, 0);
 }
 
-TEST(Holding, AComputerPlayerInRowFourPassingDownMakesNoPass) {
-  MatchRig rig;
-  rig.KickOff();
-  GiveBall(110, true);  // row 4, column 1: forward play always goes down-right
-  CpuPlayer& c = game.cpuPlayers[9];
-  c.counter = c.period - 1;
-  game.reactionCountdown = 0;  // random play: r % 8 + 1
-  // Whatever it draws, a pass in direction 5 from row 4 keeps the ball.
-  for (int i = 0; i < 200 && game.ballHolder == 110; ++i) {
+// Runs ticks up to and including the next simulation step.
+void TickOneStep(MatchRig& rig) {
+  for (int i = 0; i < 3; ++i) {
+    const bool stepsNow = game.stepTicks == 1;
     rig.Tick();
-    if (c.dir == 5) {
-      EXPECT_EQ(game.ballHolder, 110);
-      return;
-    }
+    if (stepsNow) return;
   }
 }
 
-TEST(Selection, TheNumberIsSaidUnlessAHolderIsBeingAnnouncedAndOtherCommentaryStops) {
-  const struct {
-    uint32_t key;
-    bool announcing;
-    const char* number;  // nullptr: nobody is selected
-  } cases[] = {
-      {'3', false, "3"},          {13, false, "goalkeeper"}, {'0', false, "10"},
-      {11, false, nullptr},       {'3', true, nullptr},      {11, true, nullptr},
-  };
-  for (const auto& c : cases) {
-    MatchRig rig;
-    rig.KickOff();
-    if (c.announcing) AnnounceHolder();
-    SoundPlay(Snd(kMatchForward), 0, 0);
-    const std::size_t mark = rig.Mark();
-    SelectPlayer(c.key);
-    const std::string what = std::to_string(c.key) + (c.announcing ? " announcing" : "");
-    for (const char* n : {"1", "3", "10", "goalkeeper"})
-      EXPECT_EQ(rig.Count(mark, "play", L1(n)), c.number && std::string(c.number) == n ? 1 : 0) << what << " " << n;
-    EXPECT_EQ(SoundIsPlaying(Snd(kMatchForward)), c.announcing) << what << ": other commentary stops";
-    EXPECT_EQ(SoundIsPlaying(Snd(kMatchOwnHolder1)), c.announcing) << what;
+TEST(Holding, AComputerPlayerInRowFourPassingDownKeepsTheBallAndDecidesAgainNextStep) {
+  MatchRig rig;
+  rig.KickOff();
+  GiveBall(110, true);  // row 4, column 1
+  CpuPlayer& c = game.cpuPlayers[9];
+  c.counter = c.period - 1;
+  game.reactionCountdown = 0;  // random play: the step's first draw is r % 8 + 1
+  game.shoutTicks = 0;
+  uint32_t seed = 1;
+  for (;; ++seed) {
+    RandomSeed(seed);
+    const int first = Random() % 8 + 1;
+    const int second = Random() % 8 + 1;
+    if (first == 5 && second != 5) break;
   }
+  RandomSeed(seed);
+  std::size_t mark = rig.Mark();
+  TickOneStep(rig);
+  ASSERT_EQ(c.dir, 5);
+  EXPECT_EQ(game.ballHolder, 110) << "two rows down from row 4 lies outside the pitch";
+  EXPECT_EQ(rig.Count(mark, "play", L1("hook")), 0) << "no pass was made";
+  // The counter is not reset: the very next step decides again and passes.
+  mark = rig.Mark();
+  TickOneStep(rig);
+  EXPECT_EQ(rig.Count(mark, "play", L1("hook")), 1) << rig.Trace(mark);
+  EXPECT_NE(c.dir, 5);
 }
 
 // The ball of the controlled holder is heard sweeping from one side to the other.

@@ -208,7 +208,7 @@ TEST(OutOfPlay, OffsideOutAndCornersAwardTheBall) {
   }
 }
 
-TEST(Goals, BothCelebrationsMirrorEachOtherAndTheConcedingSideRestarts) {
+TEST(Goals, BothCelebrationsMirrorEachOtherAndTheScoringSideRestarts) {
   const struct {
     bool computerScores;
     const char* cheer;
