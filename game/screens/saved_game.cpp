@@ -87,10 +87,10 @@ bool LoadSavedGame() {
   const uint32_t selectionKey = SelectionKey(m.controlledIndex);
   game.crowdVolume = m.crowdVolume;
   game.difficulty = m.difficulty;
-  // From here on the saved game is gone, whatever happens next.
-  (void)platform::RemoveFile(path);
-
+  // The save is used up only once the match can really run: missing match sounds
+  // must not cost the player his saved game.
   if (!LoadMatchSounds()) return false;
+  (void)platform::RemoveFile(path);
   game.screen = SCREEN_MATCH;
   ClearTransientFlags();
   game.saveLocked = 0;

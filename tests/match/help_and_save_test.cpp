@@ -271,4 +271,18 @@ TEST(SavedGame, ARestoredMatchDoesNotInheritTheResultOfTheMatchBefore) {
   }
 }
 
+TEST(SavedGame, MissingMatchSoundsKeepTheSaveForLater) {
+  RigOptions o;
+  o.startMatch = false;
+  MatchRig rig(o);
+  rig.dir.WriteFile("game.dat", GoodFile());
+  rig.dir.Remove(L1("whistle1"));
+  game.screen = SCREEN_MAIN_MENU;
+  EXPECT_FALSE(LoadSavedGame());
+  EXPECT_TRUE(std::filesystem::exists(rig.dir.path() + "game.dat"));
+  rig.dir.WriteSound(L1("whistle1"), 100);
+  EXPECT_TRUE(LoadSavedGame());
+  EXPECT_FALSE(std::filesystem::exists(rig.dir.path() + "game.dat"));
+}
+
 }  // namespace
