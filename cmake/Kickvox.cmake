@@ -1,6 +1,9 @@
 # Helpers shared by every room of the build.
 
 set(KV_SANITIZE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+# Sanitized code is for the tests: light optimisation and line tables build much faster
+# and still give exact stack traces.
+set(KV_SANITIZE_COMPILE -O1 -g1)
 
 # kv_library(NAME SOURCES ... [DEPS kv libs ...] [SYSDEPS other targets ...])
 # Builds NAME for the programs and NAME_san (AddressSanitizer + UBSan) for the tests.
@@ -17,7 +20,7 @@ function(kv_library name)
     list(APPEND san_deps ${d}_san)
   endforeach()
   target_link_libraries(${name}_san PUBLIC ${san_deps} ${A_SYSDEPS})
-  target_compile_options(${name}_san PUBLIC ${KV_SANITIZE})
+  target_compile_options(${name}_san PUBLIC ${KV_SANITIZE} ${KV_SANITIZE_COMPILE})
   target_link_options(${name}_san PUBLIC ${KV_SANITIZE})
 endfunction()
 
@@ -32,7 +35,7 @@ function(kv_test name)
     list(APPEND san_deps ${d}_san)
   endforeach()
   target_link_libraries(${name} PRIVATE ${san_deps} ${A_SYSDEPS} GTest::gtest GTest::gtest_main)
-  target_compile_options(${name} PRIVATE ${KV_SANITIZE})
+  target_compile_options(${name} PRIVATE ${KV_SANITIZE} ${KV_SANITIZE_COMPILE})
   target_link_options(${name} PRIVATE ${KV_SANITIZE})
   target_compile_definitions(${name} PRIVATE KV_SOURCE_DIR="${CMAKE_SOURCE_DIR}" KV_BINARY_DIR="${CMAKE_BINARY_DIR}")
   # The environment reaches both test discovery and the runs through this wrapper:
