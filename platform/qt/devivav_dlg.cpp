@@ -4,6 +4,7 @@
 #include <QContextMenuEvent>
 #include <QDialogButtonBox>
 #include <QKeyEvent>
+#include <QIcon>
 #include <QMenu>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -41,6 +42,7 @@ DevivavDlg::DevivavDlg() {
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                  Qt::MSWindowsFixedSizeDialogHint);
   background_.load(":/kickvox/background.bmp");
+  setWindowIcon(QIcon(background_));
   timer_.setTimerType(Qt::PreciseTimer);
   connect(&timer_, &QTimer::timeout, this, [] {
     platform::AudioPoll();

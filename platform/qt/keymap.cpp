@@ -1,6 +1,7 @@
 #include "platform/qt/keymap.h"
 
 #include <array>
+#include <string>
 
 namespace platform {
 namespace {
@@ -29,10 +30,19 @@ constexpr std::array<Named, 22> kNamed = {{
     {Qt::Key_Pause, 19},  {Qt::Key_Menu, 93},
 }};
 
-// evdev codes of the digit row 1..9, 0 (shifted digits give Qt symbols, not digits).
-uint32_t DigitRowVk(uint32_t evdev) {
+// The key's own code by its position, for keys whose symbol says nothing: shifted
+// digits give Qt symbols, and a non-Latin layout gives its own letters, where the
+// game wants the letter of that position (P pauses on any layout).
+uint32_t PositionVk(uint32_t evdev) {
   if (evdev >= 2 && evdev <= 10) return '1' + (evdev - 2);
   if (evdev == 11) return '0';
+  static constexpr char kRows[][11] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
+  static constexpr uint32_t kRowStart[] = {16, 30, 44};
+  for (int row = 0; row < 3; ++row) {
+    const uint32_t length = static_cast<uint32_t>(std::char_traits<char>::length(kRows[row]));
+    if (evdev >= kRowStart[row] && evdev < kRowStart[row] + length)
+      return static_cast<uint32_t>(kRows[row][evdev - kRowStart[row]]);
+  }
   return 0;
 }
 
@@ -57,7 +67,7 @@ QtKey TranslateQtKey(const QKeyEvent& event) {
     k.vk = (event.modifiers() & Qt::KeypadModifier) ? 96u + static_cast<uint32_t>(key - Qt::Key_0)
                                                     : static_cast<uint32_t>('0' + (key - Qt::Key_0));
   if (!k.vk && key >= Qt::Key_F1 && key <= Qt::Key_F24) k.vk = 112u + static_cast<uint32_t>(key - Qt::Key_F1);
-  if (!k.vk) k.vk = DigitRowVk(evdev);
+  if (!k.vk) k.vk = PositionVk(evdev);
   k.system = key == Qt::Key_F10 || key == Qt::Key_Alt || (event.modifiers() & Qt::AltModifier);
   return k;
 }

@@ -49,6 +49,8 @@ TEST(QtKeys, BecomeVirtualKeysScanCodesAndFlags) {
       {"P", Qt::Key_P, Qt::NoModifier, 25, false, 'P', 25, false, false, 0, 1},
       {"digit 7", Qt::Key_7, Qt::NoModifier, 8, false, '7', 8, false, false, 0, 1},
       {"shifted digit 1", Qt::Key_Exclam, Qt::ShiftModifier, 2, false, '1', 2, false, false, 0, 1},
+      {"P on a Cyrillic layout", static_cast<int>(0x0437), Qt::NoModifier, 25, false, 'P', 25, false, false, 0, 1},
+      {"B on a Greek layout", Qt::Key_unknown, Qt::NoModifier, 48, false, 'B', 48, false, false, 0, 1},
       {"keypad 7", Qt::Key_7, Qt::KeypadModifier, 71, false, 103, 71, false, false, 0, 0},
       {"keypad 7 without NumLock", Qt::Key_Home, Qt::KeypadModifier, 71, false, 36, 71, false, false, 0, 0},
       {"F1", Qt::Key_F1, Qt::NoModifier, 59, false, 112, 59, false, false, 0, 0},
