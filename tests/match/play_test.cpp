@@ -229,6 +229,30 @@ TEST(Holding, AComputerPlayerInRowFourPassingDownKeepsTheBallAndDecidesAgainNext
   EXPECT_NE(c.dir, 5);
 }
 
+TEST(Selection, TheNumberIsSaidUnlessAHolderIsBeingAnnouncedAndOtherCommentaryStops) {
+  const struct {
+    uint32_t key;
+    bool announcing;
+    const char* number;  // nullptr: nobody is selected
+  } cases[] = {
+      {'3', false, "3"},          {13, false, "goalkeeper"}, {'0', false, "10"},
+      {11, false, nullptr},       {'3', true, nullptr},      {11, true, nullptr},
+  };
+  for (const auto& c : cases) {
+    MatchRig rig;
+    rig.KickOff();
+    if (c.announcing) AnnounceHolder();
+    SoundPlay(Snd(kMatchForward), 0, 0);
+    const std::size_t mark = rig.Mark();
+    SelectPlayer(c.key);
+    const std::string what = std::to_string(c.key) + (c.announcing ? " announcing" : "");
+    for (const char* n : {"1", "3", "10", "goalkeeper"})
+      EXPECT_EQ(rig.Count(mark, "play", L1(n)), c.number && std::string(c.number) == n ? 1 : 0) << what << " " << n;
+    EXPECT_EQ(SoundIsPlaying(Snd(kMatchForward)), c.announcing) << what << ": other commentary stops";
+    EXPECT_EQ(SoundIsPlaying(Snd(kMatchOwnHolder1)), c.announcing) << what;
+  }
+}
+
 // The ball of the controlled holder is heard sweeping from one side to the other.
 TEST(SweepAudio, TheBallPansAcrossAndStandsInTheCentreAtZero) {
   RigOptions o;
