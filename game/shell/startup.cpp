@@ -73,7 +73,8 @@ void OnPaint() {
   if (!game.initOk) return;
   if (game.introStarted == 0) {
     game.introStarted = 1;
-    StartIntro();
+    // A Ctrl pressed before the window was first painted has already skipped the intro.
+    if (game.screen == SCREEN_INTRO) StartIntro();
   }
 }
 

@@ -26,7 +26,7 @@ import -window "$wid" "$1/window.png"
 kill -TERM "$pid"
 wait "$pid"; echo "status=$?" > "$1/status.txt"
 INNER
-xvfb-run -a -s '-screen 0 640x480x24' bash "$WORK/run.sh" "$WORK"
+bash "$(dirname "$0")/with_xvfb.sh" bash "$WORK/run.sh" "$WORK"
 
 grep -q 'status=0' "$WORK/status.txt" || fail "kickvox did not close cleanly: $(cat "$WORK/status.txt")"
 size=$(identify -format '%wx%h' "$WORK/window.png")
@@ -43,7 +43,7 @@ echo "window $size, grass g=$g r=$r, intro rms $rms, $(grep 'frames x' "$WORK/st
 # Without a profile: the prompt plays to its end, then the program ends by itself.
 rm "$WORK/game/config.dat" "$WORK/out.wav"
 start=$(date +%s%N)
-xvfb-run -a -s '-screen 0 640x480x24' timeout 30 "$WORK/game/kickvox" 2>/dev/null || fail "kickvox without a profile did not end by itself"
+bash "$(dirname "$0")/with_xvfb.sh" timeout 30 "$WORK/game/kickvox" 2>/dev/null || fail "kickvox without a profile did not end by itself"
 elapsed_ms=$(( ($(date +%s%N) - start) / 1000000 ))
 prompt=$(sox "$WORK/out.wav" -n stat 2>&1 | awk '/Length/ {print $3}')
 plain=$(sox "$GAME_DIR/game/say_config_first.wav" -n stat 2>&1 | awk '/Length/ {print $3}')

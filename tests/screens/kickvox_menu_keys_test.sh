@@ -32,7 +32,7 @@ xdotool key Escape
 wait "$pid"; echo "status=$?" > "$1/status.txt"
 date +%s%N > "$1/ended_at"
 INNER
-xvfb-run -a -s '-screen 0 640x480x24' timeout 60 bash "$WORK/run.sh" "$WORK" || fail "the script did not run to its end"
+bash "$(dirname "$0")/../e2e/with_xvfb.sh" timeout 60 bash "$WORK/run.sh" "$WORK" || fail "the script did not run to its end"
 
 grep -q 'status=0' "$WORK/status.txt" || fail "kickvox did not end cleanly"
 T="$WORK/trace.jsonl"

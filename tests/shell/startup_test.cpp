@@ -141,6 +141,29 @@ TEST(Startup, IntroStartsOnlyOnTheFirstPaint) {
   platform::TraceSetSink({});
 }
 
+TEST(Startup, CtrlBeforeTheFirstPaintSkipsTheIntroForGood) {
+  GameDir dir;
+  dir.WriteStartupFiles();
+  ResetGameState();
+  platform::VirtualReset(dir.path(), 1);
+  std::vector<std::string> played;
+  platform::TraceSetSink([&](const std::string& line) {
+    const testkit::TraceLine l = testkit::ParseTraceLine(line);
+    if (l.ev == "play") played.push_back(l.Str("name"));
+  });
+  OnInitDialog();
+  WindowMessage ctrl;
+  ctrl.kind = MessageKind::KeyDown;
+  ctrl.key = 17;
+  ctrl.keyDataHigh = 29;
+  PreTranslateMessage(ctrl);
+  OnPaint();
+  EXPECT_EQ(game.screen, SCREEN_MAIN_MENU);
+  EXPECT_EQ(played, std::vector<std::string>{"menu\\arrows.vgz"}) << "no intro over the main menu";
+  OnDestroy();
+  platform::TraceSetSink({});
+}
+
 TEST(Startup, DestroyReleasesTheMenuSetsInOrderOnce) {
   GameDir dir;
   dir.WriteStartupFiles();
