@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "game/match/match.h"
 #include "game/match/match_internal.h"
@@ -23,6 +24,21 @@ void Face(MatchRig& rig, int dir) {
   if (dir == 8) rig.Key("Left");
 }
 
+// Kicks off with the first seed whose pass cue points in dir, then runs check on
+// that rig; false when no seed gave that cue.
+bool WithCue(int dir, const std::function<void(MatchRig&)>& check) {
+  for (uint32_t seed = 1; seed < 40; ++seed) {
+    RigOptions o;
+    o.seed = seed;
+    MatchRig rig(o);
+    rig.KickOff();
+    if (game.directionCode != dir) continue;
+    check(rig);
+    return true;
+  }
+  return false;
+}
+
 TEST(Passes, FacingTheCueWithTheBallInTheCentreReachesTheTeamMate) {
   // Player 1 stands in row 4, column 2: forward needs the long pass (Up held).
   const struct {
@@ -30,14 +46,7 @@ TEST(Passes, FacingTheCueWithTheBallInTheCentreReachesTheTeamMate) {
     bool up;
   } cases[] = {{1, 6, true}, {2, 4, false}, {8, 3, false}};
   for (const auto& c : cases) {
-    bool found = false;
-    for (uint32_t seed = 1; seed < 40 && !found; ++seed) {
-      RigOptions o;
-      o.seed = seed;
-      MatchRig rig(o);
-      rig.KickOff();
-      if (game.directionCode != c.directionCode) continue;
-      found = true;
+    const bool found = WithCue(c.directionCode, [&](MatchRig& rig) {
       Face(rig, c.directionCode);
       if (c.up) rig.Down("Up");
       const std::size_t mark = rig.Mark();
@@ -47,7 +56,7 @@ TEST(Passes, FacingTheCueWithTheBallInTheCentreReachesTheTeamMate) {
       EXPECT_FALSE(rig.Heard(mark, L1("w_lost")));
       EXPECT_TRUE(rig.Heard(mark, L1("w" + std::to_string(c.receiver))));
       EXPECT_EQ(game.ownPlayers[0].facing, 1) << "the kicker faces forward again";
-    }
+    });
     EXPECT_TRUE(found) << "no seed gave the cue " << c.directionCode;
   }
 }
@@ -61,21 +70,14 @@ TEST(Passes, FacingAwayFromTheCueMisdirectsThePass) {
     int receiver;
   } cases[] = {{1, "Left", 107}, {2, "Left", 107}, {8, "Right", 109}};
   for (const auto& c : cases) {
-    bool found = false;
-    for (uint32_t seed = 1; seed < 40 && !found; ++seed) {
-      RigOptions o;
-      o.seed = seed;
-      MatchRig rig(o);
-      rig.KickOff();
-      if (game.directionCode != c.directionCode) continue;
-      found = true;
+    const bool found = WithCue(c.directionCode, [&](MatchRig& rig) {
       rig.Key(c.turn);
       const std::size_t mark = rig.Mark();
       rig.Key("Space");
       EXPECT_EQ(game.ballHolder, c.receiver) << rig.Trace(mark);
       EXPECT_TRUE(rig.Heard(mark, L1("w_lost"))) << "the player's team lost the ball";
-    }
-    EXPECT_TRUE(found);
+    });
+    EXPECT_TRUE(found) << "no seed gave the cue " << c.directionCode;
   }
 }
 
