@@ -9,10 +9,7 @@ namespace {
 
 constexpr int32_t kReturnItem = 7;
 
-void PlayItem() {
-  SoundSetStopAll(game.matchTimeSounds);
-  SoundPlay(game.matchTimeSounds[game.matchTimeIndex], 0, 0);
-}
+void PlayItem() { MenuAnnounce(game.matchTimeSounds, game.matchTimeIndex); }
 
 void Leave() {
   SoundSetStopAll(game.matchTimeSounds);

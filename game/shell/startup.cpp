@@ -1,17 +1,15 @@
 // Start-up, painting, help and tear-down of the main window.
 #include "common/profile/profile.h"
 #include "game/audio/plain_waves.h"
-#include "game/match/match.h"
 #include "game/screens/help_pages.h"
 #include "game/screens/intro.h"
-#include "game/screens/screens.h"
 #include "game/screens/menu_sounds.h"
 #include "game/shell/game_state.h"
 #include "game/shell/random.h"
 #include "game/shell/settings.h"
 #include "game/shell/shell.h"
-#include "platform/clock.h"
 #include "game/speech/relay.h"
+#include "platform/clock.h"
 #include "platform/window.h"
 
 namespace {
@@ -82,11 +80,8 @@ void WinHelp() {
   if (game.helpShown) return;
   // Only the match against the computer has help; the networked match refuses it.
   if (game.screen != SCREEN_MATCH) return;
-  if (!OpenHelp()) return;
-  game.tickEnabled = 0;
-  StopMatchSounds();
-  StopNumberSounds();
-  game.helpShown = 1;
+  // Opening the help pages also freezes the match.
+  if (OpenHelp()) game.helpShown = 1;
 }
 
 void OnDestroy() {

@@ -1,9 +1,6 @@
 // The profile file: the game's three readers, the tool's reader and the writer.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "common/profile/profile.h"
 #include "tests/support/game_dir.h"
 
@@ -11,22 +8,15 @@ namespace {
 
 using testkit::GameDir;
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 TEST(Profile, SaveWritesExactlyTheJoinedFields) {
   GameDir dir;
   const std::string text = profile::ProfileJoin({"Blue", "Sky", "none", "sky7"});
   ASSERT_TRUE(profile::ProfileSave(dir.path(), text));
-  const std::string bytes = ReadAll(dir.path() + "config.dat");
+  const std::string bytes = testkit::ReadFileText(dir.path() + "config.dat");
   EXPECT_EQ(bytes, std::string("Blue\nSky\nnone\nsky7"));
   EXPECT_EQ(bytes.size(), 18u);
   ASSERT_TRUE(profile::ProfileSave(dir.path(), "A\nB\nC\nd"));
-  EXPECT_EQ(ReadAll(dir.path() + "config.dat"), "A\nB\nC\nd") << "an existing file is replaced whole";
+  EXPECT_EQ(testkit::ReadFileText(dir.path() + "config.dat"), "A\nB\nC\nd") << "an existing file is replaced whole";
   EXPECT_FALSE(profile::ProfileSave(dir.path() + "missing/", text));
 }
 

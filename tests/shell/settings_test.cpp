@@ -1,25 +1,15 @@
 // settings.ini: written with defaults on first start, kept afterwards.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "game/shell/settings.h"
 #include "tests/support/game_dir.h"
 
 namespace {
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 TEST(Settings, FirstStartWritesDefaultsAndKeepsTheInstallationId) {
   testkit::GameDir dir;
   SettingsLoad(dir.path());
-  const std::string written = ReadAll(dir.path() + "settings.ini");
+  const std::string written = testkit::ReadFileText(dir.path() + "settings.ini");
   EXPECT_NE(written.find("serviceUrl = http://127.0.0.1:8457"), std::string::npos);
   EXPECT_NE(written.find("peerPortBase = 2300"), std::string::npos);
   EXPECT_NE(written.find("hrtf = 1"), std::string::npos);
@@ -27,7 +17,7 @@ TEST(Settings, FirstStartWritesDefaultsAndKeepsTheInstallationId) {
   EXPECT_EQ(id.size(), 24u);
   SettingsLoad(dir.path());
   EXPECT_EQ(GameSettings().installationId, id);
-  EXPECT_EQ(ReadAll(dir.path() + "settings.ini"), written);
+  EXPECT_EQ(testkit::ReadFileText(dir.path() + "settings.ini"), written);
 }
 
 TEST(Settings, PlayerValuesSurviveAndMissingKeysAreAdded) {
@@ -37,7 +27,7 @@ TEST(Settings, PlayerValuesSurviveAndMissingKeysAreAdded) {
   EXPECT_FALSE(GameSettings().hrtf);
   EXPECT_EQ(GameSettings().serviceUrl, "http://scores.example:9000");
   EXPECT_EQ(GameSettings().scoreKey, "kvx917");
-  const std::string written = ReadAll(dir.path() + "settings.ini");
+  const std::string written = testkit::ReadFileText(dir.path() + "settings.ini");
   EXPECT_NE(written.find("hrtf = 0"), std::string::npos);
   EXPECT_NE(written.find("installationId = "), std::string::npos);
 }

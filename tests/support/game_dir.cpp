@@ -26,6 +26,10 @@ void Put32(std::vector<uint8_t>& v, uint32_t x) {
   Put16(v, x >> 16);
 }
 
+void PutTag(std::vector<uint8_t>& v, const char* tag) {
+  for (int i = 0; i < 4; ++i) v.push_back(static_cast<uint8_t>(tag[i]));
+}
+
 std::string ToSlash(std::string_view relative) {
   std::string s(relative);
   for (char& c : s)
@@ -38,9 +42,10 @@ std::string ToSlash(std::string_view relative) {
 std::vector<uint8_t> MakeWav(int rate, int channels, const std::vector<int16_t>& samples) {
   std::vector<uint8_t> w;
   const uint32_t dataBytes = static_cast<uint32_t>(samples.size() * 2);
-  w.insert(w.end(), {'R', 'I', 'F', 'F'});
+  PutTag(w, "RIFF");
   Put32(w, 36 + dataBytes);
-  w.insert(w.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+  PutTag(w, "WAVE");
+  PutTag(w, "fmt ");
   Put32(w, 16);
   Put16(w, 1);
   Put16(w, static_cast<uint32_t>(channels));
@@ -48,7 +53,7 @@ std::vector<uint8_t> MakeWav(int rate, int channels, const std::vector<int16_t>&
   Put32(w, static_cast<uint32_t>(rate * channels * 2));
   Put16(w, static_cast<uint32_t>(channels * 2));
   Put16(w, 16);
-  w.insert(w.end(), {'d', 'a', 't', 'a'});
+  PutTag(w, "data");
   Put32(w, dataBytes);
   for (int16_t s : samples) Put16(w, static_cast<uint16_t>(s));
   return w;
@@ -63,6 +68,13 @@ std::vector<int16_t> Tone(int rate, int channels, double hz, int ms, double ampl
     for (int c = 0; c < channels; ++c) s.push_back(static_cast<int16_t>(std::lround(v)));
   }
   return s;
+}
+
+std::string ReadFileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
 }
 
 GameDir::GameDir() {
