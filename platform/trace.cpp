@@ -36,20 +36,25 @@ std::string JsonQuote(std::string_view s) {
 
 TraceEvent::TraceEvent(std::string_view ev) : on_(TraceOn()) {
   if (!on_) return;
-  line_ = "{\"t\":" + std::to_string(ClockNowMs()) + ",\"ev\":" + JsonQuote(ev);
+  line_ = "{\"t\":";
+  line_ += std::to_string(ClockNowMs());
+  line_ += ",\"ev\":";
+  line_ += JsonQuote(ev);
 }
 
 TraceEvent::~TraceEvent() {
-  if (on_ && sink) sink(line_ + "}");
+  if (!on_ || !sink) return;
+  line_ += '}';
+  sink(line_);
 }
 
 TraceEvent& TraceEvent::Str(std::string_view key, std::string_view value) {
-  if (on_) line_ += "," + JsonQuote(key) + ":" + JsonQuote(value);
+  if (on_) Raw(key, JsonQuote(value));
   return *this;
 }
 
 TraceEvent& TraceEvent::Int(std::string_view key, int64_t value) {
-  if (on_) line_ += "," + JsonQuote(key) + ":" + std::to_string(value);
+  if (on_) Raw(key, std::to_string(value));
   return *this;
 }
 
@@ -57,12 +62,15 @@ TraceEvent& TraceEvent::Num(std::string_view key, double value) {
   if (!on_) return *this;
   char text[32];
   std::snprintf(text, sizeof text, "%.6g", value);
-  line_ += "," + JsonQuote(key) + ":" + text;
-  return *this;
+  return Raw(key, text);
 }
 
 TraceEvent& TraceEvent::Raw(std::string_view key, std::string_view json) {
-  if (on_) line_ += "," + JsonQuote(key) + ":" + std::string(json);
+  if (!on_) return *this;
+  line_ += ',';
+  line_ += JsonQuote(key);
+  line_ += ':';
+  line_ += json;
   return *this;
 }
 

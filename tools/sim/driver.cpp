@@ -74,7 +74,7 @@ class Sim {
         if (!Ended()) KeyUp(c.key);
         break;
       case CommandKind::Dump:
-        platform::TraceEvent("state").Raw("state", "{" + GameStateJsonFields() + "}");
+        platform::TraceEvent("state").Raw("state", '{' + GameStateJsonFields() + '}');
         break;
     }
   }

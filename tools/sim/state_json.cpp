@@ -1,5 +1,7 @@
 #include "tools/sim/state_json.h"
 
+#include <vector>
+
 #include "game/shell/game_state.h"
 #include "platform/trace.h"
 
@@ -14,10 +16,20 @@ JsonFields& JsonFields::Str(const char* key, const std::string& v) {
 }
 
 JsonFields& JsonFields::Ints(const char* key, std::span<const int32_t> values) {
-  std::string list = "[";
-  for (std::size_t i = 0; i < values.size(); ++i) list += (i ? "," : "") + std::to_string(values[i]);
-  Add(key, list + "]");
+  std::vector<std::string> texts;
+  for (int32_t v : values) texts.push_back(std::to_string(v));
+  Add(key, JsonList(texts));
   return *this;
+}
+
+std::string JsonList(std::span<const std::string> values) {
+  std::string list = "[";
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (i) list += ',';
+    list += values[i];
+  }
+  list += ']';
+  return list;
 }
 
 JsonFields& JsonFields::Raw(const char* key, const std::string& json) {
@@ -27,7 +39,9 @@ JsonFields& JsonFields::Raw(const char* key, const std::string& json) {
 
 void JsonFields::Add(const char* key, const std::string& value) {
   if (!text_.empty()) text_ += ',';
-  text_ += platform::JsonQuote(key) + ":" + value;
+  text_ += platform::JsonQuote(key);
+  text_ += ':';
+  text_ += value;
 }
 
 std::string GameStateJsonFields() {

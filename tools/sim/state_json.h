@@ -11,6 +11,8 @@ class JsonFields {
   JsonFields& Ints(const char* key, std::span<const int32_t> values);
   JsonFields& Raw(const char* key, const std::string& json);  // value already JSON
   [[nodiscard]] std::string Take() { return text_; }
+  // The fields as one JSON object.
+  [[nodiscard]] std::string TakeObject() { return '{' + text_ + '}'; }
 
  private:
   void Add(const char* key, const std::string& value);
@@ -18,6 +20,8 @@ class JsonFields {
 };
 
 [[nodiscard]] std::string GameStateJsonFields();
+// A JSON list of already formatted values.
+[[nodiscard]] std::string JsonList(std::span<const std::string> values);
 
 // Each room's fields (state_json_<room>.cpp).
 void AppendScreenState(JsonFields& f);

@@ -1,3 +1,5 @@
+#include <vector>
+
 #include "game/shell/game_state.h"
 #include "tools/sim/state_json.h"
 
@@ -18,7 +20,7 @@ std::string OwnPlayerJson(const OwnPlayer& p) {
       .Int("fallen", p.fallen)
       .Int("windowLow", p.windowLow)
       .Int("windowHigh", p.windowHigh);
-  return "{" + f.Take() + "}";
+  return f.TakeObject();
 }
 
 std::string CpuPlayerJson(const CpuPlayer& c) {
@@ -30,20 +32,20 @@ std::string CpuPlayerJson(const CpuPlayer& c) {
       .Int("period", c.period)
       .Int("mode", c.mode)
       .Int("savesLeft", c.savesLeft);
-  return "{" + f.Take() + "}";
+  return f.TakeObject();
 }
 
 template <typename Record, typename ToJson>
 std::string JsonArray(const Record (&records)[kTeamSize], ToJson toJson) {
-  std::string list = "[";
-  for (int i = 0; i < kTeamSize; ++i) list += (i ? "," : "") + toJson(records[i]);
-  return list + "]";
+  std::vector<std::string> texts;
+  for (const Record& r : records) texts.push_back(toJson(r));
+  return JsonList(texts);
 }
 
 std::string SequenceJson(const MatchSequence& s) {
   JsonFields f;
   f.Int("active", s.active).Int("step", s.step).Int("kind", s.kind);
-  return "{" + f.Take() + "}";
+  return f.TakeObject();
 }
 
 }  // namespace
@@ -89,7 +91,7 @@ void AppendMatchState(JsonFields& f) {
       .Int("upHeld", g.upHeld)
       .Int("speaking", g.speaking)
       .Int("goalCelebration", g.goalCelebration)
-      .Raw("outEvent", "{" + out.Take() + "}")
+      .Raw("outEvent", out.TakeObject())
       .Raw("refereeEvent", SequenceJson(g.refereeEvent))
       .Raw("restartEvent", SequenceJson(g.restartEvent))
       .Int("cornerStep", g.cornerStep)
