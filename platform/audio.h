@@ -2,6 +2,8 @@
 // The sound device on OpenAL Soft. A 2D buffer is a pair of direct-channel sources
 // (left-only and right-only copies) so pan follows the exact law; a 3D buffer is
 // one mono source placed around the listener (HRTF when the device has it).
+// Real: the sound card (platform/real). Driver and tests: the loopback device
+// rendered as virtual time passes (platform/virtual).
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -20,23 +22,9 @@ struct WaveFormat {  // the WAV "fmt " record at offset 20
   uint16_t bitsPerSample;
 };
 
-inline constexpr int kRenderRate = 44100;  // the loopback device and the driver's WAV
-
 struct AudioOptions {
   bool hrtf = true;
 };
-
-// Virtual time: every device (the game's and the plain waves') is a loopback
-// device rendered on demand by AudioRender. Set once before anything opens.
-void AudioUseLoopback(bool loopback);
-[[nodiscard]] bool AudioLoopback();
-// Virtual time only, set before the devices open: when nobody listens to the output
-// (a driver run without a WAV), the loopback devices run at kLowRenderRate without
-// HRTF. Sounds still start, end and loop at the same moments, for a fraction of the cost.
-inline constexpr int kLowRenderRate = 8000;
-void AudioUseLowRateLoopback(bool lowRate);
-// The rate the loopback devices render at: kRenderRate, or kLowRenderRate.
-[[nodiscard]] int AudioLoopbackRate();
 
 // Buffering actually in force on the open device (frames x periods).
 struct AudioBuffering {
@@ -78,16 +66,8 @@ void AudioReleaseListener(AudioListener* listener);
 // Works before AudioOpen. False when the file cannot be played.
 bool AudioPlayWaveFile(const std::string& path);
 
-// Virtual time only: renders frames of the loopback device (and any plain wave
-// being played) into out (stereo 16-bit), silence when no device is open, and
-// reports one-shot sounds that reached their end.
-void AudioRender(int16_t* out, int frames);
-
-}  // namespace platform
-
-namespace platform {
-// The programs on the wall clock: reports one-shot sounds that have ended (for the trace).
+// One-shot sounds that have ended are reported (for the trace): the programs poll
+// the sound card; under virtual time the render reports them and this does nothing.
 void AudioPoll();
-// True while any sound plays once (loops do not count): the driver's until-quiet.
-[[nodiscard]] bool AudioAnyPlayingOnce();
+
 }  // namespace platform

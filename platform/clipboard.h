@@ -1,6 +1,6 @@
 #pragma once
 // The system clipboard's text, as UTF-8 (the game's 8-bit text).
-// Real backend: Qt's clipboard (platform/qt). Driver and tests: an in-memory one.
+// Real: Qt's clipboard (platform/qt). Driver and tests: a string in memory (platform/virtual).
 #include <string>
 #include <string_view>
 

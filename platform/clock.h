@@ -1,6 +1,6 @@
 #pragma once
-// Time as the logic sees it: the wall clock in the programs, a virtual clock in
-// the headless driver and the tests (each tick exactly 50 ms).
+// Time as the logic sees it: the wall clock in the programs (platform/real), a virtual
+// clock in the headless driver and the tests (platform/virtual; each tick exactly 50 ms).
 #include <cstdint>
 
 namespace platform {

@@ -2,7 +2,7 @@
 #include <QApplication>
 #include <QDir>
 
-#include "profiletool/zentro_cfg_dlg.h"
+#include "profiletool/profile_dialog.h"
 
 class CZentroCfgApp {
  public:

@@ -39,7 +39,7 @@ SoundHandle Load(std::string_view name, bool spatial) {
 bool SoundInit() {
   platform::AudioOptions options;
   options.hrtf = GameSettings().hrtf;
-  if (!platform::AudioLoopback()) platform::AudioPrepareLowLatency(game.gameDir);
+  platform::AudioPrepareLowLatency(game.gameDir);
   return platform::AudioOpen(options);
 }
 

@@ -46,7 +46,6 @@ struct GameState : MatchFields, ScreenFields {
   uint8_t helpShown = 0;
   uint8_t chatMode = 0;
   platform::WindowHandle mainWindow = 0;
-  platform::MainDialog* mainDialog = nullptr;
   platform::WindowHandle speechWindow = 0;
   uint32_t speechMessage = 0;
   std::string gameDir;  // ends with '/'

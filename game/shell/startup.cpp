@@ -64,7 +64,6 @@ void OnInitDialog() {
   if (!SecondInitialisation())
     platform::WindowMessageBox("Error in second initialisation", "Error!");
   game.chatControls = platform::CreateChatControls();
-  game.mainDialog = platform::MainDialogObject();
 }
 
 void OnPaint() {

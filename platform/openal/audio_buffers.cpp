@@ -194,17 +194,3 @@ void ReportFinishedSounds() {
 }
 
 }  // namespace platform
-
-namespace platform {
-
-void AudioPoll() {
-  if (audio.device && !audio.loopback) ReportFinishedSounds();
-}
-
-bool AudioAnyPlayingOnce() {
-  for (AudioBuffer* b : audio.live)
-    if (AudioStatus(b) == 1) return true;
-  return false;
-}
-
-}  // namespace platform

@@ -1,19 +1,18 @@
 #pragma once
-// Private to platform/openal: the device record shared by its files.
+// Private to the OpenAL backends (platform/openal, platform/real, platform/virtual):
+// the device record and the pieces both the sound card and the loopback share.
 #define AL_ALEXT_PROTOTYPES
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "platform/audio.h"
 
 namespace platform {
-
-inline constexpr int kLowLatencyPeriodFrames = 256;
-inline constexpr int kLowLatencyPeriods = 3;
 
 struct AudioBuffer {
   std::string name;
@@ -32,20 +31,53 @@ struct AudioListener {
 };
 
 struct AudioState {
-  bool loopback = false;
-  bool lowRate = false;  // loopback at kLowRenderRate, no HRTF
   ALCdevice* device = nullptr;
   ALCcontext* context = nullptr;
-  ALCdevice* waveDevice = nullptr;  // a plain wave being played (virtual time)
-  int configuredPeriods = 3;
   std::vector<AudioBuffer*> live;
-  std::vector<int16_t> mixScratch;
 };
 
 extern AudioState audio;
 
+// The context attributes every device gets; a backend appends its own before the 0.
+[[nodiscard]] std::vector<ALCint> BaseContextAttributes(bool hrtf);
+// Makes the game's context on an opened device (attrs end with 0). On failure the
+// device is closed and false returned.
+[[nodiscard]] bool MakeGameContext(ALCdevice* device, const std::vector<ALCint>& attrs);
+// Frequency, period and HRTF read back from the open device; periods as the backend knows them.
+[[nodiscard]] AudioBuffering ReadBuffering(int periods);
+
 void DestroyBufferObjects(AudioBuffer* b);
 // Emits the trace's "end" for one-shot sounds that have stopped by themselves.
 void ReportFinishedSounds();
+
+// A plain WAV file (RIFF PCM 8 or 16 bits, mono or stereo) read for playing once.
+struct PlainWave {
+  std::vector<uint8_t> file;
+  ALenum format = 0;
+  ALsizei rate = 0;
+  const uint8_t* data = nullptr;
+  ALsizei bytes = 0;
+};
+[[nodiscard]] bool LoadPlainWave(const std::string& path, PlainWave& wave);
+
+// One plain wave playing on a short-lived device of its own; the device and its
+// context go when the object does.
+class WaveOnDevice {
+ public:
+  WaveOnDevice() = default;
+  ~WaveOnDevice();
+  WaveOnDevice(const WaveOnDevice&) = delete;
+  WaveOnDevice& operator=(const WaveOnDevice&) = delete;
+  // Takes the device (closing it on failure) and starts the wave; attrs may be null.
+  [[nodiscard]] bool Start(ALCdevice* device, const ALCint* attrs, const PlainWave& wave);
+  [[nodiscard]] bool Playing() const;
+  [[nodiscard]] ALCdevice* Device() const { return device_; }
+
+ private:
+  ALCdevice* device_ = nullptr;
+  ALCcontext* context_ = nullptr;
+  ALuint buffer_ = 0;
+  ALuint source_ = 0;
+};
 
 }  // namespace platform

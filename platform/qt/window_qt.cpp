@@ -1,53 +1,46 @@
-// The main window's services for the shell, on the Qt main window.
+// The window services for the shell, on the game's Qt main window
+// (platform/qt/program/main_window.h).
 #include <QCoreApplication>
 #include <QDir>
 #include <QMessageBox>
 #include <QStandardPaths>
 
-#include "platform/qt/devivav_dlg.h"
+#include "platform/qt/program/main_window.h"
 #include "platform/window.h"
 
 namespace platform {
-namespace {
 
-bool StartTimer(int periodMs) { return DevivavDlg::instance && DevivavDlg::instance->StartTimer(periodMs); }
+bool WindowStartTimer(int periodMs) { return DevivavDlg::instance && DevivavDlg::instance->StartTimer(periodMs); }
 
-void StopTimer() {
+void WindowStopTimer() {
   if (DevivavDlg::instance) DevivavDlg::instance->StopTimer();
 }
 
-void Close() {
+void WindowClose() {
   if (DevivavDlg::instance) DevivavDlg::instance->RequestClose();
 }
 
-void MessageBox(const std::string& text, const std::string& caption) {
+void WindowMessageBox(const std::string& text, const std::string& caption) {
   QMessageBox box(QMessageBox::Warning, QString::fromLocal8Bit(caption.c_str()),
                   QString::fromLocal8Bit(text.c_str()), QMessageBox::Ok, DevivavDlg::instance);
   box.exec();
 }
 
-std::string Directory() {
+std::string ProgramDirectory() {
   // From /proc/self/exe: the game directory holds every file the game reads.
   const QString dir = QCoreApplication::applicationDirPath();
   if (dir.isEmpty()) return {};
   return QDir::cleanPath(dir).toStdString() + "/";
 }
 
-bool DirectoriesKnown() { return !QStandardPaths::writableLocation(QStandardPaths::HomeLocation).isEmpty(); }
+bool SystemDirectoriesKnown() { return !QStandardPaths::writableLocation(QStandardPaths::HomeLocation).isEmpty(); }
 
-WindowHandle Handle() {
+WindowHandle MainWindowHandle() {
   return DevivavDlg::instance ? static_cast<WindowHandle>(DevivavDlg::instance->winId()) : 0;
 }
 
-MainDialog* Dialog() { return reinterpret_cast<MainDialog*>(DevivavDlg::instance); }
-
-ChatControls* Chat() {
+ChatControls* CreateChatControls() {
   return DevivavDlg::instance ? DevivavDlg::instance->CreateChatControls() : nullptr;
 }
-
-}  // namespace
-
-extern const WindowBackend kQtWindow = {StartTimer, StopTimer, Close, MessageBox, Directory,
-                                        DirectoriesKnown, Handle, Dialog, Chat};
 
 }  // namespace platform

@@ -1,9 +1,11 @@
+// Time for the logic in the driver and the tests: a clock that moves only when told,
+// rendering the loopback audio for exactly the time that passes.
 #include <algorithm>
 #include <array>
 
-#include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/trace.h"
+#include "platform/virtual/virtual_internal.h"
 #include "platform/virtual/virtual_time.h"
 
 namespace platform {
@@ -17,12 +19,8 @@ std::array<int16_t, 4410 * 2> chunk;  // 100 ms of stereo
 
 }  // namespace
 
-bool virtualTime = false;
-
 void VirtualResetClock(uint32_t runSeed) {
-  virtualTime = true;
-  AudioUseLoopback(true);
-  AudioUseLowRateLoopback(false);
+  VirtualResetAudio();
   seed = runSeed;
   nowMs = 0;
   framesRendered = 0;
@@ -43,7 +41,15 @@ void VirtualAdvance(int ms) {
   }
 }
 
-int64_t VirtualNowMs() { return nowMs; }
-uint32_t VirtualSeed() { return seed; }
+int64_t ClockNowMs() { return nowMs; }
+
+void ClockSleep(int ms) {
+  TraceEvent("sleep").Int("ms", ms);
+  VirtualAdvance(ms);
+}
+
+void ClockYield(int ms) { VirtualAdvance(ms); }
+
+uint32_t ClockSeed() { return seed; }
 
 }  // namespace platform

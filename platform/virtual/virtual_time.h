@@ -1,16 +1,22 @@
 #pragma once
-// The virtual side of the platform for the headless driver and the tests:
-// a clock that moves only when told, rendering the loopback audio for the time
-// that passes, and a windowless main window.
+// The virtual side of the platform, for the headless driver and the tests: a clock
+// that moves only when told, rendering the loopback audio for the time that passes,
+// and a windowless main window. Only programs that link the virtual library call these.
 #include <cstdint>
 #include <functional>
 #include <string>
 
 namespace platform {
 
+inline constexpr int kRenderRate = 44100;  // the loopback device and the driver's WAV
+// When nobody listens to the output (a driver run without a WAV), the loopback devices
+// run at kLowRenderRate without HRTF. Sounds still start, end and loop at the same
+// moments, for a fraction of the cost.
+inline constexpr int kLowRenderRate = 8000;
+
 using AudioTap = std::function<void(const int16_t* stereo, int frames)>;
 
-// A new run: clock at 0, window open, timer stopped, no tap.
+// A new run: clock at 0, window open, timer stopped, no tap, full-rate audio.
 void VirtualReset(const std::string& programDir, uint32_t seed);
 void VirtualSetAudioTap(AudioTap tap);
 // Moves the clock by ms, rendering exactly that much audio.
@@ -20,5 +26,16 @@ void VirtualAdvance(int ms);
 [[nodiscard]] bool VirtualWindowClosed();
 // Makes the next WindowStartTimer fail (to test start-up failures).
 void VirtualFailTimer(bool fail);
+
+// Set after VirtualReset and before the sound device opens.
+void AudioUseLowRateLoopback(bool lowRate);
+// The rate the loopback devices render at: kRenderRate, or kLowRenderRate.
+[[nodiscard]] int AudioLoopbackRate();
+// Renders frames of the loopback device (and any plain wave being played) into out
+// (stereo 16-bit), silence when no device is open, and reports one-shot sounds that
+// reached their end.
+void AudioRender(int16_t* out, int frames);
+// True while any sound plays once (loops do not count): the driver's until-quiet.
+[[nodiscard]] bool AudioAnyPlayingOnce();
 
 }  // namespace platform

@@ -174,8 +174,7 @@ class GameLoader : public ::testing::Test {
   void SetUp() override {
     ResetGameState();
     game.gameDir = kGameDir;
-    // The loopback device needs no sound card, as in the headless driver.
-    platform::AudioUseLoopback(true);
+    // The test links the virtual platform: the loopback device needs no sound card.
     ASSERT_TRUE(SoundInit());
   }
   void TearDown() override { SoundShutdown(); }

@@ -12,6 +12,7 @@
 #include "game/screens/saved_game_format.h"
 #include "game/shell/game_state.h"
 #include "tests/match/match_rig.h"
+#include "tests/support/read_all.h"
 
 namespace {
 
@@ -88,11 +89,6 @@ TEST(Help, EscapeClosesAndAMissingPageLeavesTheMatchRunning) {
   }
 }
 
-std::vector<uint8_t> ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
 TEST(SavedGame, F2SavesTheMatchAndLoadGameBringsItBackOnce) {
   const struct {
     int holder;
@@ -117,7 +113,7 @@ TEST(SavedGame, F2SavesTheMatchAndLoadGameBringsItBackOnce) {
     rig.Key("F2");
     EXPECT_EQ(game.screen, SCREEN_GAME_OVER);
     EXPECT_TRUE(rig.Heard(mark, "game\\say_game_over.vgz"));
-    const std::vector<uint8_t> bytes = ReadAll(rig.dir.path() + "game.dat");
+    const std::string bytes = kvtest::ReadAll(rig.dir.path() + "game.dat");
     ASSERT_EQ(bytes.size(), 140u);
     auto field = [&](int i) { return std::string(reinterpret_cast<const char*>(&bytes[static_cast<std::size_t>(i) * 10])); };
     EXPECT_EQ(field(1), std::to_string(c.holder));

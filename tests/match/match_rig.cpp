@@ -6,7 +6,6 @@
 #include "game/screens/help_sound_table.h"
 #include "game/shell/game_state.h"
 #include "game/shell/shell.h"
-#include "platform/audio.h"
 #include "platform/keys.h"
 #include "platform/trace.h"
 #include "platform/virtual/virtual_time.h"
@@ -27,7 +26,6 @@ std::string L1(std::string_view base) { return "level1\\" + std::string(base) + 
 MatchRig::MatchRig(const RigOptions& options) {
   WriteMatchFiles(dir);
   ResetGameState();
-  platform::AudioUseLoopback(true);
   platform::VirtualReset(dir.path(), options.seed);
   platform::AudioUseLowRateLoopback(options.lowRate);
   platform::TraceSetSink([this](const std::string& line) {

@@ -3,6 +3,7 @@
 
 #include "common/profile/profile.h"
 #include "tests/support/game_dir.h"
+#include "tests/support/read_all.h"
 
 namespace {
 
@@ -12,11 +13,11 @@ TEST(Profile, SaveWritesExactlyTheJoinedFields) {
   GameDir dir;
   const std::string text = profile::ProfileJoin({"Blue", "Sky", "none", "sky7"});
   ASSERT_TRUE(profile::ProfileSave(dir.path(), text));
-  const std::string bytes = testkit::ReadFileText(dir.path() + "config.dat");
+  const std::string bytes = kvtest::ReadAll(dir.path() + "config.dat");
   EXPECT_EQ(bytes, std::string("Blue\nSky\nnone\nsky7"));
   EXPECT_EQ(bytes.size(), 18u);
   ASSERT_TRUE(profile::ProfileSave(dir.path(), "A\nB\nC\nd"));
-  EXPECT_EQ(testkit::ReadFileText(dir.path() + "config.dat"), "A\nB\nC\nd") << "an existing file is replaced whole";
+  EXPECT_EQ(kvtest::ReadAll(dir.path() + "config.dat"), "A\nB\nC\nd") << "an existing file is replaced whole";
   EXPECT_FALSE(profile::ProfileSave(dir.path() + "missing/", text));
 }
 

@@ -14,21 +14,15 @@
 #include <gtest/gtest.h>
 #include <sstream>
 
-#include "profiletool/zentro_cfg_dlg.h"
-#include "tests/speech/modal_answer.h"
+#include "profiletool/profile_dialog.h"
+#include "tests/support/read_all.h"
+#include "tests/support/modal_answer.h"
 
 namespace fs = std::filesystem;
 using kvtest::AnswerModals;
 using kvtest::ShownBox;
 
 namespace {
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 void Write(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
@@ -149,9 +143,9 @@ TEST_F(ProfileDialogTest, SavesTheExactBytesAndCloses) {
     EXPECT_EQ(shown[0].caption, "All right!");
     EXPECT_EQ(shown[0].text, "Your data was saved successfully");
     EXPECT_EQ(dlg->result(), QDialog::Accepted);
-    EXPECT_EQ(ReadAll(dir + "config.dat"), c.bytes);
+    EXPECT_EQ(kvtest::ReadAll(dir + "config.dat"), c.bytes);
   }
-  EXPECT_EQ(ReadAll(dir + "config.dat").size(), 3 * 99 + 1 + 3u);
+  EXPECT_EQ(kvtest::ReadAll(dir + "config.dat").size(), 3 * 99 + 1 + 3u);
 }
 
 TEST_F(ProfileDialogTest, UnwritableDirectoryKeepsTheDialogOpen) {
@@ -194,7 +188,7 @@ TEST_F(ProfileDialogTest, CancelAndEscapeCloseWithoutSaving) {
       QTest::mouseClick(dlg->cancelButton, Qt::LeftButton);
     EXPECT_EQ(dlg->result(), QDialog::Rejected);
     EXPECT_FALSE(dlg->isVisible());
-    EXPECT_EQ(ReadAll(dir + "config.dat"), "Blue\nSky\nnone\nsky7");
+    EXPECT_EQ(kvtest::ReadAll(dir + "config.dat"), "Blue\nSky\nnone\nsky7");
   }
 }
 

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 #include <sstream>
 
-#include "tests/speech/child_process.h"
-#include "tests/speech/xvfb_display.h"
+#include "tests/support/child_process.h"
+#include "tests/support/xvfb_display.h"
 
 namespace fs = std::filesystem;
 using namespace kvtest;

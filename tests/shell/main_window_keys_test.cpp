@@ -8,9 +8,9 @@
 #include "game/shell/game_state.h"
 #include "game/shell/shell.h"
 #include "platform/keys.h"
-#include "platform/qt/devivav_dlg.h"
+#include "platform/qt/program/main_window.h"
 #include "platform/qt/keymap.h"
-#include "tests/speech/modal_answer.h"
+#include "tests/support/modal_answer.h"
 
 namespace {
 

@@ -3,13 +3,14 @@
 
 #include "game/shell/settings.h"
 #include "tests/support/game_dir.h"
+#include "tests/support/read_all.h"
 
 namespace {
 
 TEST(Settings, FirstStartWritesDefaultsAndKeepsTheInstallationId) {
   testkit::GameDir dir;
   SettingsLoad(dir.path());
-  const std::string written = testkit::ReadFileText(dir.path() + "settings.ini");
+  const std::string written = kvtest::ReadAll(dir.path() + "settings.ini");
   EXPECT_NE(written.find("serviceUrl = http://127.0.0.1:8457"), std::string::npos);
   EXPECT_NE(written.find("peerPortBase = 2300"), std::string::npos);
   EXPECT_NE(written.find("hrtf = 1"), std::string::npos);
@@ -17,7 +18,7 @@ TEST(Settings, FirstStartWritesDefaultsAndKeepsTheInstallationId) {
   EXPECT_EQ(id.size(), 24u);
   SettingsLoad(dir.path());
   EXPECT_EQ(GameSettings().installationId, id);
-  EXPECT_EQ(testkit::ReadFileText(dir.path() + "settings.ini"), written);
+  EXPECT_EQ(kvtest::ReadAll(dir.path() + "settings.ini"), written);
 }
 
 TEST(Settings, PlayerValuesSurviveAndMissingKeysAreAdded) {
@@ -27,7 +28,7 @@ TEST(Settings, PlayerValuesSurviveAndMissingKeysAreAdded) {
   EXPECT_FALSE(GameSettings().hrtf);
   EXPECT_EQ(GameSettings().serviceUrl, "http://scores.example:9000");
   EXPECT_EQ(GameSettings().scoreKey, "kvx917");
-  const std::string written = testkit::ReadFileText(dir.path() + "settings.ini");
+  const std::string written = kvtest::ReadAll(dir.path() + "settings.ini");
   EXPECT_NE(written.find("hrtf = 0"), std::string::npos);
   EXPECT_NE(written.find("installationId = "), std::string::npos);
 }

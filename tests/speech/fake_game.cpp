@@ -13,7 +13,6 @@
 #include "game/speech/relay.h"
 #include "platform/registry.h"
 
-GameState game;
 
 namespace {
 

@@ -13,8 +13,9 @@
 
 #include "platform/posix/registry_wire.h"
 #include "platform/registry.h"
-#include "tests/speech/child_process.h"
-#include "tests/speech/xvfb_display.h"
+#include "tests/support/read_all.h"
+#include "tests/support/child_process.h"
+#include "tests/support/xvfb_display.h"
 
 namespace fs = std::filesystem;
 using namespace kvtest;
@@ -22,13 +23,6 @@ using namespace kvtest;
 namespace {
 
 const std::string kBin = KV_BINARY_DIR;
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 class RelayTest : public ::testing::Test {
  protected:

@@ -8,21 +8,15 @@
 #include <sstream>
 
 #include "speechswitch/voxswitch_dlg.h"
-#include "tests/speech/child_process.h"
-#include "tests/speech/modal_answer.h"
+#include "tests/support/read_all.h"
+#include "tests/support/child_process.h"
+#include "tests/support/modal_answer.h"
 
 namespace fs = std::filesystem;
 using kvtest::AnswerModals;
 using kvtest::ShownBox;
 
 namespace {
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 class VoxswitchTest : public ::testing::Test {
  protected:
@@ -75,7 +69,7 @@ TEST_F(VoxswitchTest, DisableDeletesTheParkedCopyThenParksTheRelay) {
   EXPECT_EQ(shown[0].caption, "Ok!");
   EXPECT_EQ(shown[0].text, "Please restart your computer to make changes active");
   EXPECT_FALSE(fs::exists(dir + "Voxlink"));
-  EXPECT_EQ(ReadAll(dir + "Voxlink1"), "working");
+  EXPECT_EQ(kvtest::ReadAll(dir + "Voxlink1"), "working");
   EXPECT_FALSE(dlg.isVisible());
 }
 
@@ -89,7 +83,7 @@ TEST_F(VoxswitchTest, EnableGivesTheRelayItsWorkingName) {
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].caption, "Ok!");
   EXPECT_EQ(shown[0].text, "SAPI features in Kickvox have been activated");
-  EXPECT_EQ(ReadAll(dir + "Voxlink"), "parked");
+  EXPECT_EQ(kvtest::ReadAll(dir + "Voxlink"), "parked");
   EXPECT_FALSE(fs::exists(dir + "Voxlink1"));
   EXPECT_FALSE(dlg.isVisible());
 }

@@ -70,13 +70,6 @@ std::vector<int16_t> Tone(int rate, int channels, double hz, int ms, double ampl
   return s;
 }
 
-std::string ReadFileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 GameDir::GameDir() {
   std::string templ = (fs::temp_directory_path() / "kickvox-test-XXXXXX").string();
   if (!mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed");

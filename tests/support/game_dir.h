@@ -14,9 +14,6 @@ namespace testkit {
 // A sine tone of ms milliseconds (mono, or the same tone on both channels).
 [[nodiscard]] std::vector<int16_t> Tone(int rate, int channels, double hz, int ms, double amplitude = 0.5);
 
-// The whole content of a file ("" when it cannot be read).
-[[nodiscard]] std::string ReadFileText(const std::string& path);
-
 class GameDir {
  public:
   GameDir();

@@ -1,5 +1,5 @@
-// kickvox-bench --dir GAMEDIR: the output buffering in force, how many seconds of
-// game time the driver runs per wall-clock second with audio rendering, and peak memory.
+// kickvox-bench --dir GAMEDIR: how many seconds of game time the driver runs per
+// wall-clock second with audio rendering, and peak memory.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -13,7 +13,6 @@
 
 #include "game/audio/sound.h"
 #include "game/shell/game_state.h"
-#include "platform/audio.h"
 #include "platform/virtual/virtual_time.h"
 #include "tools/sim/driver.h"
 
@@ -31,23 +30,6 @@ std::string MakeGameDir(const std::string& source) {
     if (entry.is_directory()) fs::create_directory_symlink(fs::absolute(entry.path()), fs::path(dir) / entry.path().filename());
   std::ofstream(dir + "/config.dat") << "Bench\nMark\nnone\nbench";
   return dir + "/";
-}
-
-void ReportBuffering() {
-  setenv("ALSOFT_DRIVERS", "null", 0);
-  std::string dir = (fs::temp_directory_path() / "kickvox-bench-al-XXXXXX").string();
-  if (!mkdtemp(dir.data())) return;
-  platform::AudioPrepareLowLatency(dir + "/");
-  if (!platform::AudioOpen({})) {
-    std::printf("buffering: no output device could be opened\n");
-    return;
-  }
-  const platform::AudioBuffering b = platform::AudioBufferingInForce();
-  std::printf("buffering in force: %d frames x %d periods at %d Hz = %.1f ms, %s\n", b.periodFrames, b.periods,
-              b.frequency, b.frequency ? 1000.0 * b.periodFrames * b.periods / b.frequency : 0.0,
-              b.hrtf ? ("HRTF " + b.hrtfName).c_str() : "no HRTF");
-  platform::AudioClose();
-  fs::remove_all(dir);
 }
 
 void MenusIdle(const std::string& dir, int gameSeconds) {
@@ -109,7 +91,6 @@ int main(int argc, char** argv) {
   }
   const std::string dir = MakeGameDir(source);
   if (dir.empty()) return 1;
-  ReportBuffering();
   MenusIdle(dir, seconds);
   TwentyVoices(dir, seconds);
   rusage usage{};

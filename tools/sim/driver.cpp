@@ -6,7 +6,6 @@
 
 #include "game/shell/game_state.h"
 #include "game/shell/shell.h"
-#include "platform/audio.h"
 #include "platform/keys.h"
 #include "platform/trace.h"
 #include "platform/virtual/virtual_time.h"
@@ -88,7 +87,6 @@ class Sim {
 
 int RunSim(const SimOptions& options, std::istream& script, std::ostream& trace, std::ostream& errors) {
   ResetGameState();
-  platform::AudioUseLoopback(true);
   platform::VirtualReset(options.dir, options.seed);
   platform::AudioUseLowRateLoopback(options.lowRateAudio && options.wavPath.empty());
   platform::TraceSetSink([&trace](const std::string& line) { trace << line << '\n'; });

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "platform/audio.h"
+#include "platform/virtual/virtual_time.h"
 
 namespace {
 

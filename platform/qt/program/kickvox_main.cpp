@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "game/shell/shell.h"
-#include "platform/qt/devivav_dlg.h"
+#include "platform/qt/program/main_window.h"
 #include "platform/trace.h"
 
 namespace {

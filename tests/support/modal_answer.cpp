@@ -1,4 +1,4 @@
-#include "tests/speech/modal_answer.h"
+#include "tests/support/modal_answer.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -7,7 +7,7 @@
 #include <QTimer>
 #include <cstdlib>
 
-#include "tests/speech/xvfb_display.h"
+#include "tests/support/xvfb_display.h"
 
 namespace kvtest {
 

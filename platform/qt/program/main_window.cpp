@@ -1,4 +1,4 @@
-#include "platform/qt/devivav_dlg.h"
+#include "platform/qt/program/main_window.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -18,10 +18,6 @@
 
 DevivavDlg* DevivavDlg::instance = nullptr;
 
-namespace platform {
-extern const WindowBackend kQtWindow;
-}
-
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
   setWindowTitle("About Kickvox");
   auto* layout = new QVBoxLayout(this);
@@ -35,7 +31,6 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
 
 DevivavDlg::DevivavDlg() {
   instance = this;
-  platform::WindowInstallBackend(&platform::kQtWindow);
   setWindowTitle(kMainWindowTitle);
   // 143 x 140 dialog units of an 8-point dialog font: the picture's own size.
   setFixedSize(215, 228);
@@ -54,7 +49,6 @@ DevivavDlg::DevivavDlg() {
 DevivavDlg::~DevivavDlg() {
   qApp->removeEventFilter(this);
   platform::RegistryWithdraw(published_);
-  platform::WindowInstallBackend(nullptr);
   instance = nullptr;
 }
 

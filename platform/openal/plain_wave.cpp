@@ -1,9 +1,8 @@
 // Plain WAV files played to their end on a short-lived device of their own,
 // so they work before the game's sound device exists.
+#include <algorithm>
 #include <cstring>
-#include <vector>
 
-#include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/openal/openal_state.h"
 
@@ -53,24 +52,26 @@ bool ParseWave(const std::vector<uint8_t>& file, std::size_t size, ALenum& forma
 
 }  // namespace
 
-bool AudioPlayWaveFile(const std::string& path) {
-  std::vector<uint8_t> file(kMaxWaveBytes);
-  const int64_t size = ReadFileInto(path, file.data(), file.size());
-  ALenum format = 0;
-  ALsizei rate = 0, bytes = 0;
-  const uint8_t* data = nullptr;
-  if (size <= 0 || !ParseWave(file, static_cast<std::size_t>(size), format, rate, data, bytes)) return false;
+bool LoadPlainWave(const std::string& path, PlainWave& wave) {
+  wave.file.assign(kMaxWaveBytes, 0);
+  const int64_t size = ReadFileInto(path, wave.file.data(), wave.file.size());
+  return size > 0 && ParseWave(wave.file, static_cast<std::size_t>(size), wave.format, wave.rate, wave.data, wave.bytes);
+}
 
-  ALCdevice* device = nullptr;
-  if (audio.loopback) {
-    device = alcLoopbackOpenDeviceSOFT(nullptr);
-  } else {
-    device = alcOpenDevice(nullptr);
-  }
+WaveOnDevice::~WaveOnDevice() {
+  if (!context_) return;
+  ALCcontext* previous = alcGetCurrentContext();
+  alcMakeContextCurrent(context_);
+  alDeleteSources(1, &source_);
+  alDeleteBuffers(1, &buffer_);
+  alcMakeContextCurrent(previous);
+  alcDestroyContext(context_);
+  alcCloseDevice(device_);
+}
+
+bool WaveOnDevice::Start(ALCdevice* device, const ALCint* attrs, const PlainWave& wave) {
   if (!device) return false;
-  const ALCint loopbackAttrs[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,
-                                  ALC_SHORT_SOFT, ALC_FREQUENCY, AudioLoopbackRate(), 0};
-  ALCcontext* context = alcCreateContext(device, audio.loopback ? loopbackAttrs : nullptr);
+  ALCcontext* context = alcCreateContext(device, attrs);
   ALCcontext* previous = alcGetCurrentContext();
   if (!context || !alcMakeContextCurrent(context)) {
     if (context) alcDestroyContext(context);
@@ -78,35 +79,26 @@ bool AudioPlayWaveFile(const std::string& path) {
     alcMakeContextCurrent(previous);
     return false;
   }
-  ALuint buffer = 0, source = 0;
-  alGenBuffers(1, &buffer);
-  alBufferData(buffer, format, data, bytes, rate);
-  alGenSources(1, &source);
-  alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
-  alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
-  alSourcePlay(source);
-  if (audio.loopback) audio.waveDevice = device;
-
+  device_ = device;
+  context_ = context;
+  alGenBuffers(1, &buffer_);
+  alBufferData(buffer_, wave.format, wave.data, wave.bytes, wave.rate);
+  alGenSources(1, &source_);
+  alSourcei(source_, AL_BUFFER, static_cast<ALint>(buffer_));
+  alSourcei(source_, AL_SOURCE_RELATIVE, AL_TRUE);
+  alSourcePlay(source_);
   // Other sounds go on meanwhile: only this thread waits.
   alcMakeContextCurrent(previous);
-  for (;;) {
-    alcMakeContextCurrent(context);
-    ALint state = AL_STOPPED;
-    alGetSourcei(source, AL_SOURCE_STATE, &state);
-    alcMakeContextCurrent(previous);
-    if (state != AL_PLAYING) break;
-    ClockYield(10);
-  }
-  // A real device still holds the last periods: let them be heard.
-  if (!audio.loopback) ClockYield(100);
-  audio.waveDevice = nullptr;
-  alcMakeContextCurrent(context);
-  alDeleteSources(1, &source);
-  alDeleteBuffers(1, &buffer);
-  alcMakeContextCurrent(previous);
-  alcDestroyContext(context);
-  alcCloseDevice(device);
   return true;
+}
+
+bool WaveOnDevice::Playing() const {
+  ALCcontext* previous = alcGetCurrentContext();
+  alcMakeContextCurrent(context_);
+  ALint state = AL_STOPPED;
+  alGetSourcei(source_, AL_SOURCE_STATE, &state);
+  alcMakeContextCurrent(previous);
+  return state == AL_PLAYING;
 }
 
 }  // namespace platform

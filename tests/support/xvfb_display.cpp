@@ -1,4 +1,4 @@
-#include "tests/speech/xvfb_display.h"
+#include "tests/support/xvfb_display.h"
 
 #include <csignal>
 #include <cstdlib>

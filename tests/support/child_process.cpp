@@ -1,4 +1,4 @@
-#include "tests/speech/child_process.h"
+#include "tests/support/child_process.h"
 
 #include <cerrno>
 #include <csignal>

@@ -1,4 +1,4 @@
-#include "profiletool/zentro_cfg_dlg.h"
+#include "profiletool/profile_dialog.h"
 
 #include <QContextMenuEvent>
 #include <QLabel>
