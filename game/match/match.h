@@ -3,11 +3,13 @@
 // the help pages and the saved game.
 #include <cstdint>
 
+#include "platform/keys.h"
+
 // Loads the match sounds and starts the kick-off; false when a sound is missing.
 [[nodiscard]] bool MatchStart();
 void MatchTick();
-// Returns 0 for Esc, 1 otherwise (the dispatcher ignores the value).
-int MatchKeyDown(uint32_t key, int repeat, int leftHand);
+// Always true: no match key closes the program.
+bool MatchKeyDown(uint32_t key, int repeat, int leftHand);
 void MatchKeyUp(uint32_t key);
 // Stops every match sound (help, pause).
 void StopMatchSounds();
@@ -21,5 +23,5 @@ void ClearTransientFlags();
 void DrawMatchParameters();
 // Crowd back on, the holder gets the ball again after a whistle, ticks on.
 void ResumeMatch();
-// key: '0'..'9' or Enter (13); any other code selects nobody.
+// key: kKey0..kKey9 or kKeyEnter; any other code selects nobody.
 void SelectPlayer(uint32_t key);

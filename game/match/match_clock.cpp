@@ -3,6 +3,7 @@
 #include "game/match/match_internal.h"
 #include "game/screens/screens.h"
 #include "game/shell/game_state.h"
+#include "game/shell/shell.h"
 
 bool AdvanceClock() {
   game.clockSeconds -= 1;
@@ -32,7 +33,6 @@ void HalfTransition() {
   }
   if (game.half != 3) return;
   game.tickEnabled = 0;
-  game.screen = SCREEN_GAME_OVER;
   StopMatchSounds();
   ReleaseMatchSounds();
   if (game.goalsPlayer > game.goalsComputer) {
@@ -44,5 +44,5 @@ void HalfTransition() {
     game.matchPoints = 0;
     game.outcomeCode = 30;
   }
-  AnnounceGameOver();
+  EnterScreen(SCREEN_GAME_OVER);
 }

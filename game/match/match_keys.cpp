@@ -2,20 +2,14 @@
 // the spoken clock and score, the crowd volume, pause, save and abandon.
 #include "game/match/match.h"
 #include "game/match/match_internal.h"
-#include "game/screens/help_pages.h"
-#include "game/screens/saved_game.h"
 #include "game/screens/screens.h"
 #include "game/shell/game_state.h"
+#include "game/shell/shell.h"
 #include "game/shell/random.h"
 #include "platform/clock.h"
+#include "platform/keys.h"
 
 namespace {
-
-enum : uint32_t {
-  kKeyTab = 9, kKeyEnter = 13, kKeyShift = 16, kKeyCtrl = 17, kKeyEsc = 27, kKeySpace = 32,
-  kKeyPageUp = 33, kKeyPageDown = 34, kKeyLeft = 37, kKeyUp = 38, kKeyRight = 39, kKeyDown = 40,
-  kKeyA = 65, kKeyB = 66, kKeyD = 68, kKeyP = 80, kKeyNumpad0 = 96, kKeyNumpad9 = 105, kKeyF2 = 113,
-};
 
 bool SequenceRunning() {
   return game.outEvent.active || game.refereeEvent.active || game.restartEvent.active || game.goalCelebration;
@@ -25,10 +19,9 @@ int NumberSound(int id) { return id == kOwnKeeper ? kMatchGoalkeeper : kMatchNum
 
 void AbandonMatch() {
   game.tickEnabled = 0;
-  game.screen = SCREEN_GAME_OVER;
   StopMatchSounds();
   ReleaseMatchSounds();
-  AnnounceGameOver();
+  EnterScreen(SCREEN_GAME_OVER);
 }
 
 void CrowdVolume(int change) {
@@ -202,8 +195,8 @@ void SelectPlayer(uint32_t key) {
   }
   int id = 0;
   if (key == kKeyEnter) id = kOwnKeeper;
-  else if (key == '0') id = 10;
-  else if (key >= '1' && key <= '9') id = static_cast<int>(key - '0');
+  else if (key == kKey0) id = 10;
+  else if (key >= kKey1 && key <= kKey9) id = static_cast<int>(key - kKey0);
   if (id) Own(id).controlled = 1;
   bool announcing = false;
   for (int i = kMatchOwnHolder1; i <= kMatchCpuHolderGoal; ++i) announcing = announcing || SoundIsPlaying(Snd(i));
@@ -224,10 +217,10 @@ void ResumeMatch() {
   game.tickEnabled = 1;
 }
 
-int MatchKeyDown(uint32_t key, int /*repeat*/, int leftHand) {
+bool MatchKeyDown(uint32_t key, int /*repeat*/, int leftHand) {
   if (game.helpShown) {
     HelpKey(key);
-    return 1;
+    return true;
   }
   if (game.paused) {
     if (key == kKeyP) {
@@ -235,21 +228,21 @@ int MatchKeyDown(uint32_t key, int /*repeat*/, int leftHand) {
       ResumeMatch();
       SoundStop(Snd(kMatchPause));
     }
-    return 1;
+    return true;
   }
-  if (game.halfOver) return 1;
-  if (key == kKeyEsc) {
+  if (game.halfOver) return true;
+  if (key == kKeyEscape) {
     AbandonMatch();
-    return 0;
+    return true;
   }
-  if (key >= kKeyNumpad0 && key <= kKeyNumpad9) key = '0' + (key - kKeyNumpad0);
-  if ((key >= '0' && key <= '9') || key == kKeyEnter) {
+  if (key >= kKeyNumpad0 && key <= kKeyNumpad9) key = kKey0 + (key - kKeyNumpad0);
+  if ((key >= kKey0 && key <= kKey9) || key == kKeyEnter) {
     SelectPlayer(key);
-    return 1;
+    return true;
   }
-  if (SequenceRunning()) return 1;
+  if (SequenceRunning()) return true;
   PlayKey(key, leftHand);
-  return 1;
+  return true;
 }
 
 void MatchKeyUp(uint32_t key) {

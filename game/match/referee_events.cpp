@@ -113,7 +113,7 @@ void RestartEvent(int kind) {
     case 3:
       GiveBall(1, false);
       platform::ClockSleep(600);
-      SelectPlayer('1');
+      SelectPlayer(kKey1);
       break;
     case 4: GiveBall(101, false); break;
     case 5: GiveBall(1, false); break;

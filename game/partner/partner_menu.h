@@ -4,4 +4,4 @@
 
 // False when partner play cannot open; the main menu then stays.
 [[nodiscard]] bool EnterPartnerMenu();
-void PartnerMenuKey(uint32_t key, int repeat);
+bool PartnerMenuKey(uint32_t key, int repeat, int leftHand);

@@ -2,4 +2,4 @@
 #include "game/partner/partner_menu.h"
 
 bool EnterPartnerMenu() { return false; }
-void PartnerMenuKey(uint32_t, int) {}
+bool PartnerMenuKey(uint32_t, int, int) { return true; }

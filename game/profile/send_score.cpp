@@ -5,12 +5,9 @@
 #include "game/profile/score_submit.h"
 #include "game/screens/screens.h"
 #include "game/shell/game_state.h"
+#include "platform/keys.h"
 
 namespace {
-
-constexpr uint32_t kKeyEscape = 27;
-constexpr uint32_t kKeyN = 78;
-constexpr uint32_t kKeyY = 89;
 
 std::span<SoundHandle, kSendScoreSoundCount> Sounds() {
   return std::span<SoundHandle, kSendScoreSoundCount>(game.sendScoreSounds, kSendScoreSoundCount);
@@ -30,10 +27,14 @@ bool EnterSendScore() {
   return true;
 }
 
-void SendScoreKey(uint32_t key) {
-  if (key == kKeyEscape || key == kKeyN) return Leave();
-  if (key != kKeyY) return;
+bool SendScoreKey(uint32_t key, int, int) {
+  if (key == kKeyEscape || key == kKeyN) {
+    Leave();
+    return true;
+  }
+  if (key != kKeyY) return true;
   SoundSetStopAll(Sounds());
   [[maybe_unused]] const bool sent = SubmitScore(Sounds());
   Leave();
+  return true;
 }

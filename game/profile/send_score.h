@@ -3,4 +3,4 @@
 #include <cstdint>
 
 [[nodiscard]] bool EnterSendScore();
-void SendScoreKey(uint32_t key);
+bool SendScoreKey(uint32_t key, int repeat, int leftHand);  // always true

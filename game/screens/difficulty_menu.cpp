@@ -1,14 +1,32 @@
-#include "game/screens/difficulty_menu.h"
+#include "game/screens/screens.h"
 
 #include "game/match/match.h"
-#include "game/screens/screens.h"
 #include "game/screens/voice_menu.h"
 #include "game/shell/game_state.h"
+#include "game/shell/shell.h"
 
 namespace {
 constexpr int32_t kReturnItem = 6;
 constexpr int32_t kLastLevel = 5;
+
+void AnnounceDifficultyItem() { MenuAnnounce(game.difficultySounds, game.difficultyIndex); }
+
+void StopDifficultySounds() { SoundSetStopAll(game.difficultySounds); }
+
 }  // namespace
+
+bool StartMatchAtLevel(int32_t level) {
+  const uint32_t from = game.screen;
+  game.difficulty = level;
+  game.matchPoints = 0;
+  game.outcomeCode = 10;
+  if (!EnterScreen(SCREEN_MATCH)) {
+    SwitchScreen(from);
+    return false;
+  }
+  game.tickEnabled = 1;
+  return true;
+}
 
 bool EnterDifficultyMenu() {
   game.difficultyIndex = 0;
@@ -18,11 +36,7 @@ bool EnterDifficultyMenu() {
 
 void DifficultyTick() { MenuAutoAdvance(game.difficultySounds, game.difficultyIndex); }
 
-void AnnounceDifficultyItem() { MenuAnnounce(game.difficultySounds, game.difficultyIndex); }
-
-void StopDifficultySounds() { SoundSetStopAll(game.difficultySounds); }
-
-void DifficultyKey(uint32_t key) {
+bool DifficultyKey(uint32_t key, int, int) {
   switch (key) {
     case kKeyUp:
       game.difficultyIndex = MenuUp(game.difficultyIndex, kReturnItem);
@@ -35,16 +49,10 @@ void DifficultyKey(uint32_t key) {
     case kKeyEnter:
       if (game.difficultyIndex == 0) game.difficultyIndex = 1;
       if (game.difficultyIndex <= kLastLevel) {
-        game.difficulty = game.difficultyIndex;
         StopDifficultySounds();
-        game.matchPoints = 0;
-        game.outcomeCode = 10;
-        game.screen = SCREEN_MATCH;
-        if (MatchStart()) {
+        if (StartMatchAtLevel(game.difficultyIndex)) {
           StopMenuBackground();
-          game.tickEnabled = 1;
         } else {
-          game.screen = SCREEN_DIFFICULTY;
           AnnounceDifficultyItem();
         }
       } else {
@@ -59,4 +67,5 @@ void DifficultyKey(uint32_t key) {
     default:
       break;
   }
+  return true;
 }

@@ -2,6 +2,7 @@
 #include "game/screens/game_over_sound_table.h"
 #include "game/screens/screens.h"
 #include "game/shell/game_state.h"
+#include "game/shell/shell.h"
 
 namespace {
 
@@ -9,23 +10,23 @@ void GoOnToScore() {
   game.tickEnabled = 0;
   SoundRelease(game.endSound);
   game.endSound = nullptr;
-  game.screen = SCREEN_SCORE;
-  SayScore();
+  EnterScreen(SCREEN_SCORE);
 }
 
 }  // namespace
 
-void AnnounceGameOver() {
+bool AnnounceGameOver() {
   game.saveLocked = 0;
   const std::string& name = OutcomeSoundName(game.outcomeCode);
   game.endSound = name.empty() ? nullptr : SoundLoad(name);
   if (!game.endSound) {
     // Without its phrase the screen would wait for ever: the score follows at once.
     GoOnToScore();
-    return;
+    return true;
   }
   SoundPlay(game.endSound, 0, 0);
   game.tickEnabled = 1;
+  return true;
 }
 
 void GameOverTick() {

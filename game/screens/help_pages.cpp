@@ -1,10 +1,10 @@
 // The help pages: records loaded each time help opens and released when it closes.
-#include "game/screens/help_pages.h"
+#include "game/screens/screens.h"
 
 #include "game/match/match.h"
 #include "game/screens/help_sound_table.h"
-#include "game/screens/screens.h"
 #include "game/shell/game_state.h"
+#include "platform/keys.h"
 
 namespace {
 
@@ -40,21 +40,21 @@ bool OpenHelp() {
 void HelpKey(uint32_t key) {
   const int last = game.helpCount - 1;
   switch (key) {
-    case 38:  // Up: the hint is not part of the ring
+    case kKeyUp:  // the hint is not part of the ring
       game.helpIndex -= 1;
       if (game.helpIndex < 1) game.helpIndex = last;
       Announce();
       break;
-    case 40:  // Down
+    case kKeyDown:
       game.helpIndex += 1;
       if (game.helpIndex > last) game.helpIndex = 1;
       Announce();
       break;
-    case 13:
+    case kKeyEnter:
       if (game.helpIndex == last) CloseHelp();
       else Announce();
       break;
-    case 27: CloseHelp(); break;
+    case kKeyEscape: CloseHelp(); break;
     default: break;
   }
 }

@@ -1,17 +1,16 @@
-#include "game/screens/intro.h"
+#include "game/screens/screens.h"
 
 #include "game/screens/menu_sounds.h"
 #include "game/shell/game_state.h"
+#include "game/shell/shell.h"
+#include "platform/keys.h"
 
 namespace {
-
-constexpr uint32_t kKeyCtrl = 17;
 
 void LeaveIntro() {
   SoundRelease(game.introSound);
   game.introSound = nullptr;
-  game.screen = SCREEN_MAIN_MENU;
-  EnterMainMenu();
+  EnterScreen(SCREEN_MAIN_MENU);
 }
 
 }  // namespace
@@ -28,8 +27,9 @@ void IntroTick() {
   LeaveIntro();
 }
 
-void IntroKey(uint32_t key) {
-  if (key != kKeyCtrl) return;
+bool IntroKey(uint32_t key, int, int) {
+  if (key != kKeyCtrl) return true;
   SoundStop(game.introSound);
   LeaveIntro();
+  return true;
 }

@@ -1,11 +1,11 @@
-#include "game/screens/lessons.h"
+#include "game/screens/screens.h"
 
 #include <span>
 
 #include "game/screens/lesson_sound_table.h"
-#include "game/screens/screens.h"
 #include "game/screens/voice_menu.h"
 #include "game/shell/game_state.h"
+#include "game/shell/shell.h"
 
 namespace {
 
@@ -26,6 +26,12 @@ bool StartLesson(int lesson) {
   if (!SoundSetLoad(LessonSet(lesson), LessonSoundNames(lesson), game.lessonReleased)) return false;
   SoundPlay(game.lessonSounds[0], 0, 0);
   return true;
+}
+
+void BackToLessons() {
+  SwitchScreen(SCREEN_LESSONS);
+  game.activeLesson = 0;
+  AnnounceLessonsItem();
 }
 
 void LessonKey(int lesson, uint32_t key) {
@@ -72,9 +78,11 @@ bool EnterLessons() {
 
 void LessonsTick() { MenuAutoAdvance(game.lessonsMenuSounds, game.lessonsIndex); }
 
-void LessonsKey(uint32_t key) {
-  if (game.activeLesson == 1) return Lesson1Key(key);
-  if (game.activeLesson == 2) return Lesson2Key(key);
+bool LessonsKey(uint32_t key, int, int) {
+  if (game.activeLesson == 1 || game.activeLesson == 2) {
+    LessonKey(game.activeLesson, key);
+    return true;
+  }
   switch (key) {
     case kKeyUp:
       game.lessonsIndex = MenuUp(game.lessonsIndex, kReturnItem);
@@ -88,8 +96,7 @@ void LessonsKey(uint32_t key) {
       if (game.lessonsIndex == 1 || game.lessonsIndex == 2) {
         SoundSetStopAll(game.lessonsMenuSounds);
         game.activeLesson = game.lessonsIndex;
-        const bool started = game.activeLesson == 1 ? StartLesson1() : StartLesson2();
-        if (!started) game.activeLesson = 0;
+        if (!StartLesson(game.activeLesson)) game.activeLesson = 0;
       } else if (game.lessonsIndex == kReturnItem) {
         SoundSetStopAll(game.lessonsMenuSounds);
         ReturnToMainMenu();
@@ -102,15 +109,5 @@ void LessonsKey(uint32_t key) {
     default:
       break;
   }
-}
-
-bool StartLesson1() { return StartLesson(1); }
-bool StartLesson2() { return StartLesson(2); }
-void Lesson1Key(uint32_t key) { LessonKey(1, key); }
-void Lesson2Key(uint32_t key) { LessonKey(2, key); }
-
-void BackToLessons() {
-  game.screen = SCREEN_LESSONS;
-  game.activeLesson = 0;
-  AnnounceLessonsItem();
+  return true;
 }

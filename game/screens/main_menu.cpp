@@ -1,15 +1,11 @@
 // The main menu, its background loop, and the exit of the game.
 #include "game/partner/partner_menu.h"
 #include "game/profile/send_score.h"
-#include "game/screens/difficulty_menu.h"
-#include "game/screens/game_over_sound_table.h"
-#include "game/screens/lessons.h"
-#include "game/screens/match_time.h"
-#include "game/screens/saved_game.h"
 #include "game/screens/screens.h"
-#include "game/screens/speaker_test.h"
+#include "game/screens/game_over_sound_table.h"
 #include "game/screens/voice_menu.h"
 #include "game/shell/game_state.h"
+#include "game/shell/shell.h"
 
 namespace {
 
@@ -35,8 +31,7 @@ bool ActOnItem() {
   switch (game.mainMenuIndex) {
     case kStartGame:
       StopMainMenuSounds();
-      game.screen = SCREEN_DIFFICULTY;
-      EnterDifficultyMenu();
+      EnterScreen(SCREEN_DIFFICULTY);
       game.tickEnabled = 1;
       return true;
     case kLoadGame:
@@ -49,40 +44,36 @@ bool ActOnItem() {
       }
       return true;
     case kPlayWithPartner:
-      game.screen = SCREEN_PARTNER_MENU;
-      if (EnterPartnerMenu()) {
+      if (EnterScreen(SCREEN_PARTNER_MENU)) {
         StopMenuBackground();
       } else {
-        game.screen = SCREEN_MAIN_MENU;
+        SwitchScreen(SCREEN_MAIN_MENU);
         AnnounceMainMenuItem();
       }
       return true;
     case kLearnGameSounds:
-      game.screen = SCREEN_LESSONS;
       StopMainMenuSounds();
-      if (EnterLessons()) game.tickEnabled = 1;
-      else game.screen = SCREEN_MAIN_MENU;
+      if (EnterScreen(SCREEN_LESSONS)) game.tickEnabled = 1;
+      else SwitchScreen(SCREEN_MAIN_MENU);
       return true;
     case kFinalScore:
-      game.screen = SCREEN_SCORE;
       StopMainMenuSounds();
-      SayScore();
+      EnterScreen(SCREEN_SCORE);
       return true;
     case kSendScore:
       if (game.matchPoints == 0) return true;
       StopMainMenuSounds();
-      game.screen = EnterSendScore() ? SCREEN_SEND_SCORE : SCREEN_MAIN_MENU;
+      if (!EnterScreen(SCREEN_SEND_SCORE)) SwitchScreen(SCREEN_MAIN_MENU);
       return true;
     case kTestSpeakers:
-      game.screen = SCREEN_SPEAKER_TEST;
       StopMainMenuSounds();
-      if (!RunSpeakerTest()) game.screen = SCREEN_MAIN_MENU;
+      if (!EnterScreen(SCREEN_SPEAKER_TEST)) SwitchScreen(SCREEN_MAIN_MENU);
       return true;
     case kTime:
       StopMainMenuSounds();
-      game.screen = EnterMatchTime() ? SCREEN_MATCH_TIME : SCREEN_MAIN_MENU;
       // Its tick presents "45" after the hint; the main menu's own tick had switched ticks off.
-      if (game.screen == SCREEN_MATCH_TIME) game.tickEnabled = 1;
+      if (EnterScreen(SCREEN_MATCH_TIME)) game.tickEnabled = 1;
+      else SwitchScreen(SCREEN_MAIN_MENU);
       return true;
     case kQuit:
       StopMainMenuSounds();
@@ -95,10 +86,11 @@ bool ActOnItem() {
 
 }  // namespace
 
-void EnterMainMenu() {
+bool EnterMainMenu() {
   game.mainMenuIndex = kHint;
   SoundLoop(Background(), 0, 0);
   SoundPlay(game.mainMenuSounds[kHint], 0, 0);
+  return true;
 }
 
 void MainMenuTick() {
@@ -108,7 +100,10 @@ void MainMenuTick() {
   AnnounceMainMenuItem();
 }
 
-bool MainMenuKey(uint32_t key) {
+namespace {
+
+// False: the player chose to leave the game.
+bool MenuKey(uint32_t key) {
   switch (key) {
     case kKeyUp:
       game.mainMenuIndex = MenuUp(game.mainMenuIndex, kQuit);
@@ -129,8 +124,16 @@ bool MainMenuKey(uint32_t key) {
   }
 }
 
+}  // namespace
+
+bool MainMenuKey(uint32_t key, int, int) {
+  if (MenuKey(key)) return true;
+  ExitGame();
+  return false;
+}
+
 void ReturnToMainMenu() {
-  game.screen = SCREEN_MAIN_MENU;
+  SwitchScreen(SCREEN_MAIN_MENU);
   if (!SoundIsLooping(Background())) SoundLoop(Background(), 0, 0);
   AnnounceMainMenuItem();
 }

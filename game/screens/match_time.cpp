@@ -1,7 +1,6 @@
-#include "game/screens/match_time.h"
+#include "game/screens/screens.h"
 
 #include "game/screens/match_time_sound_table.h"
-#include "game/screens/screens.h"
 #include "game/screens/voice_menu.h"
 #include "game/shell/game_state.h"
 
@@ -23,7 +22,6 @@ bool EnterMatchTime() {
   if (!SoundSetLoad(game.matchTimeSounds, MatchTimeSoundNames(), game.matchTimeReleased)) return false;
   game.matchTimeIndex = 0;
   SoundPlay(game.matchTimeSounds[0], 0, 0);
-  game.screen = SCREEN_MATCH_TIME;
   return true;
 }
 
@@ -33,13 +31,16 @@ void MatchTimeTick() {
   SoundPlay(game.matchTimeSounds[1], 0, 0);
 }
 
-void MatchTimeKey(uint32_t key, int) {
-  if (key == kKeyEscape) return Leave();
+bool MatchTimeKey(uint32_t key, int, int) {
+  if (key == kKeyEscape) {
+    Leave();
+    return true;
+  }
   if (game.matchTimeIndex == 0 || SoundIsPlaying(game.matchTimeSounds[0])) {
     // Any key during the hint only skips it (and nothing is chosen before "45" was heard).
     game.matchTimeIndex = 1;
     PlayItem();
-    return;
+    return true;
   }
   switch (key) {
     case kKeyUp:
@@ -58,4 +59,5 @@ void MatchTimeKey(uint32_t key, int) {
     default:
       break;
   }
+  return true;
 }

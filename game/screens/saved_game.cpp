@@ -1,15 +1,16 @@
 // F2 saves the running match to "game.dat" and ends it; the main menu's load game
 // item restores it and deletes the file.
-#include "game/screens/saved_game.h"
+#include "game/screens/screens.h"
 
 #include <array>
 
 #include "game/match/match.h"
 #include "game/screens/saved_game_format.h"
-#include "game/screens/screens.h"
 #include "game/shell/game_state.h"
+#include "game/shell/shell.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/keys.h"
 
 namespace {
 
@@ -23,9 +24,9 @@ int32_t ControlledIndex() {
 
 // The stored index of the controlled player as the key that selects him again.
 uint32_t SelectionKey(int32_t index) {
-  if (index >= 0 && index <= 8) return static_cast<uint32_t>('1' + index);
-  if (index == 9) return '0';
-  if (index == 10) return 13;
+  if (index >= 0 && index <= 8) return static_cast<uint32_t>(kKey1 + index);
+  if (index == 9) return kKey0;
+  if (index == 10) return kKeyEnter;
   return 11;  // selects nobody
 }
 
@@ -56,10 +57,9 @@ void SaveGame() {
       !platform::WriteFileReplacing(path, bytes.data(), bytes.size()))
     return;
   game.tickEnabled = 0;
-  game.screen = SCREEN_GAME_OVER;
   StopMatchSounds();
   ReleaseMatchSounds();
-  AnnounceGameOver();
+  EnterScreen(SCREEN_GAME_OVER);
 }
 
 bool LoadSavedGame() {
@@ -91,7 +91,7 @@ bool LoadSavedGame() {
   // must not cost the player his saved game.
   if (!LoadMatchSounds()) return false;
   (void)platform::RemoveFile(path);
-  game.screen = SCREEN_MATCH;
+  SwitchScreen(SCREEN_MATCH);
   ClearTransientFlags();
   game.saveLocked = 0;
   // A restored match is a running match against the computer: the result of the
@@ -103,6 +103,6 @@ bool LoadSavedGame() {
   DrawMatchParameters();
   ResumeMatch();
   platform::ClockSleep(600);
-  SelectPlayer(game.ballHolder == 1 ? '1' : selectionKey);
+  SelectPlayer(game.ballHolder == 1 ? kKey1 : selectionKey);
   return true;
 }

@@ -1,9 +1,8 @@
-#include "game/screens/speaker_test.h"
+#include "game/screens/screens.h"
 
 #include <string>
 #include <vector>
 
-#include "game/screens/screens.h"
 #include "game/screens/speaker_test_sound_table.h"
 #include "game/shell/game_state.h"
 #include "platform/clock.h"

@@ -86,6 +86,11 @@ void SpellText(std::string_view text) {
   StartSpeaking();
 }
 
+bool EnterScore() {
+  SayScore();
+  return true;
+}
+
 void SayScore() {
   int v = std::max(game.matchPoints, 0);
   QueueWriter q;

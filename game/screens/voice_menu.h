@@ -5,11 +5,8 @@
 #include <span>
 
 #include "game/audio/sound.h"
+#include "platform/keys.h"
 
-inline constexpr uint32_t kKeyEnter = 13;
-inline constexpr uint32_t kKeyEscape = 27;
-inline constexpr uint32_t kKeyUp = 38;
-inline constexpr uint32_t kKeyDown = 40;
 
 // Up: from the hint to item 1, from item 1 round to the last.
 [[nodiscard]] int32_t MenuUp(int32_t index, int32_t last);

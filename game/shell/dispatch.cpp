@@ -4,72 +4,41 @@
 #include "game/match/match.h"
 #include "game/partner/partner_menu.h"
 #include "game/profile/send_score.h"
-#include "game/screens/difficulty_menu.h"
-#include "game/screens/lessons.h"
-#include "game/screens/match_time.h"
 #include "game/screens/screens.h"
-#include "game/screens/intro.h"
 #include "game/shell/game_state.h"
 #include "game/shell/shell.h"
 #include "game/speech/relay.h"
+#include "platform/keys.h"
+#include "platform/trace.h"
 #include "platform/window.h"
 
 namespace {
 
-constexpr uint32_t kKeyF1 = 112;
-
 struct ScreenHandlers {
   uint32_t screen;
+  bool (*enter)();
   void (*tick)();
   // False asks for the program to close (only the main menu's quit does).
   bool (*keyDown)(uint32_t key, int repeat, int leftHand);
   void (*keyUp)(uint32_t key);
 };
 
-bool IntroKeyDown(uint32_t key, int, int) {
-  IntroKey(key);
-  return true;
-}
-
-bool MainMenuKeys(uint32_t key, int, int) {
-  if (MainMenuKey(key)) return true;
-  ExitGame();
-  return false;
-}
-
-template <void (*Handler)(uint32_t)>
-bool KeyOnly(uint32_t key, int, int) {
-  Handler(key);
-  return true;
-}
-
-template <void (*Handler)(uint32_t, int)>
-bool KeyAndRepeat(uint32_t key, int repeat, int) {
-  Handler(key, repeat);
-  return true;
-}
-
-bool MatchKeys(uint32_t key, int repeat, int leftHand) {
-  MatchKeyDown(key, repeat, leftHand);
-  return true;
-}
-
 // Blank cells: partner play's screens, still to come.
 const std::array<ScreenHandlers, 14> kScreens = {{
-    {SCREEN_INTRO, IntroTick, IntroKeyDown, nullptr},
-    {SCREEN_MAIN_MENU, MainMenuTick, MainMenuKeys, nullptr},
-    {SCREEN_DIFFICULTY, DifficultyTick, KeyOnly<DifficultyKey>, nullptr},
-    {SCREEN_SPEAKER_TEST, nullptr, nullptr, nullptr},
-    {SCREEN_LESSONS, LessonsTick, KeyOnly<LessonsKey>, nullptr},
-    {SCREEN_SCORE, ScoreTick, nullptr, nullptr},
-    {SCREEN_SEND_SCORE, nullptr, KeyOnly<SendScoreKey>, nullptr},
-    {SCREEN_GAME_OVER, GameOverTick, nullptr, nullptr},
-    {SCREEN_MATCH, MatchTick, MatchKeys, MatchKeyUp},
-    {SCREEN_PARTNER_MATCH, nullptr, nullptr, nullptr},
-    {SCREEN_PARTNER_SELECT, nullptr, nullptr, nullptr},
-    {SCREEN_VOICE_CHAT, nullptr, nullptr, nullptr},
-    {SCREEN_PARTNER_MENU, nullptr, KeyAndRepeat<PartnerMenuKey>, nullptr},
-    {SCREEN_MATCH_TIME, MatchTimeTick, KeyAndRepeat<MatchTimeKey>, nullptr},
+    {SCREEN_INTRO, nullptr, IntroTick, IntroKey, nullptr},
+    {SCREEN_MAIN_MENU, EnterMainMenu, MainMenuTick, MainMenuKey, nullptr},
+    {SCREEN_DIFFICULTY, EnterDifficultyMenu, DifficultyTick, DifficultyKey, nullptr},
+    {SCREEN_SPEAKER_TEST, RunSpeakerTest, nullptr, nullptr, nullptr},
+    {SCREEN_LESSONS, EnterLessons, LessonsTick, LessonsKey, nullptr},
+    {SCREEN_SCORE, EnterScore, ScoreTick, nullptr, nullptr},
+    {SCREEN_SEND_SCORE, EnterSendScore, nullptr, SendScoreKey, nullptr},
+    {SCREEN_GAME_OVER, AnnounceGameOver, GameOverTick, nullptr, nullptr},
+    {SCREEN_MATCH, MatchStart, MatchTick, MatchKeyDown, MatchKeyUp},
+    {SCREEN_PARTNER_MATCH, nullptr, nullptr, nullptr, nullptr},
+    {SCREEN_PARTNER_SELECT, nullptr, nullptr, nullptr, nullptr},
+    {SCREEN_VOICE_CHAT, nullptr, nullptr, nullptr, nullptr},
+    {SCREEN_PARTNER_MENU, EnterPartnerMenu, nullptr, PartnerMenuKey, nullptr},
+    {SCREEN_MATCH_TIME, EnterMatchTime, MatchTimeTick, MatchTimeKey, nullptr},
 }};
 
 const ScreenHandlers* Current() {
@@ -81,7 +50,8 @@ const ScreenHandlers* Current() {
 // Keys the chat boxes leave to the game while chat mode is on.
 bool IsChatCommandKey(uint32_t key) {
   switch (key) {
-    case 13: case 27: case 33: case 34: case 114: case 116: case 117: case 118: case 119: case 120:
+    case kKeyEnter: case kKeyEscape: case kKeyPageUp: case kKeyPageDown: case kKeyF3: case kKeyF5:
+    case kKeyF6: case kKeyF7: case kKeyF8: case kKeyF9:
       return true;
     default:
       return false;
@@ -89,7 +59,7 @@ bool IsChatCommandKey(uint32_t key) {
 }
 
 void ChatCommandKey(uint32_t key) {
-  if (key == 27) return;  // Esc is swallowed in chat mode
+  if (key == kKeyEscape) return;  // Esc is swallowed in chat mode
   // The chat commands arrive with partner chat.
 }
 
@@ -124,6 +94,18 @@ bool PreTranslateMessage(const WindowMessage& m) {
     return true;
   }
   return false;
+}
+
+void SwitchScreen(uint32_t screen) {
+  if (game.screen == screen) return;
+  game.screen = screen;
+  platform::TraceEvent("screen").Int("screen", screen);
+}
+
+bool EnterScreen(uint32_t screen) {
+  SwitchScreen(screen);
+  const ScreenHandlers* s = Current();
+  return !s || !s->enter || s->enter();
 }
 
 void OnTimer(int timerId) {

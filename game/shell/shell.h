@@ -32,6 +32,13 @@ struct KeyFlags {
 };
 [[nodiscard]] KeyFlags KeyFlagsOf(uint32_t keyDataHigh);
 
+// The one way a screen changes: sets screen and traces the change ("screen").
+// EnterScreen then runs the screen's entry routine from the screen table and gives its
+// result (true when there is none); SwitchScreen does not, for a screen whose sounds
+// and state the caller has already set up (a return to a menu, a restored match).
+bool EnterScreen(uint32_t screen);
+void SwitchScreen(uint32_t screen);
+
 void dispatchTick();
 // 0 when the program is to close.
 int dispatchKeyDown(uint32_t key, int repeat, int leftHand);

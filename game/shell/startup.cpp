@@ -1,8 +1,7 @@
 // Start-up, painting, help and tear-down of the main window.
 #include "common/profile/profile.h"
 #include "game/audio/plain_waves.h"
-#include "game/screens/help_pages.h"
-#include "game/screens/intro.h"
+#include "game/screens/screens.h"
 #include "game/screens/menu_sounds.h"
 #include "game/shell/game_state.h"
 #include "game/shell/random.h"
@@ -26,7 +25,7 @@ bool SecondInitialisation() {
   if (!LoadMainMenuSounds() || !LoadDifficultySounds() || !LoadNumberSounds() ||
       !LoadLessonsMenuSounds())
     return false;
-  game.screen = SCREEN_INTRO;
+  SwitchScreen(SCREEN_INTRO);
   game.tickEnabled = 1;
   game.chatMode = 0;
   game.saveLocked = 0;

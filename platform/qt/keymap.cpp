@@ -3,6 +3,8 @@
 #include <array>
 #include <string>
 
+#include "platform/keys.h"
+
 namespace platform {
 namespace {
 
@@ -22,20 +24,22 @@ struct Named {
 };
 
 constexpr std::array<Named, 22> kNamed = {{
-    {Qt::Key_Return, 13}, {Qt::Key_Enter, 13},  {Qt::Key_Escape, 27},  {Qt::Key_Tab, 9},
-    {Qt::Key_Backtab, 9}, {Qt::Key_Space, 32},  {Qt::Key_Shift, 16},   {Qt::Key_Control, 17},
-    {Qt::Key_Alt, 18},    {Qt::Key_PageUp, 33}, {Qt::Key_PageDown, 34}, {Qt::Key_End, 35},
-    {Qt::Key_Home, 36},   {Qt::Key_Left, 37},   {Qt::Key_Up, 38},      {Qt::Key_Right, 39},
-    {Qt::Key_Down, 40},   {Qt::Key_Insert, 45}, {Qt::Key_Delete, 46},  {Qt::Key_Backspace, 8},
-    {Qt::Key_Pause, 19},  {Qt::Key_Menu, 93},
+    {Qt::Key_Return, kKeyEnter},  {Qt::Key_Enter, kKeyEnter},       {Qt::Key_Escape, kKeyEscape},
+    {Qt::Key_Tab, kKeyTab},       {Qt::Key_Backtab, kKeyTab},       {Qt::Key_Space, kKeySpace},
+    {Qt::Key_Shift, kKeyShift},   {Qt::Key_Control, kKeyCtrl},      {Qt::Key_Alt, kKeyAlt},
+    {Qt::Key_PageUp, kKeyPageUp}, {Qt::Key_PageDown, kKeyPageDown}, {Qt::Key_End, kKeyEnd},
+    {Qt::Key_Home, kKeyHome},     {Qt::Key_Left, kKeyLeft},         {Qt::Key_Up, kKeyUp},
+    {Qt::Key_Right, kKeyRight},   {Qt::Key_Down, kKeyDown},         {Qt::Key_Insert, kKeyInsert},
+    {Qt::Key_Delete, kKeyDelete}, {Qt::Key_Backspace, kKeyBackspace}, {Qt::Key_Pause, kKeyPause},
+    {Qt::Key_Menu, kKeyMenu},
 }};
 
 // The key's own code by its position, for keys whose symbol says nothing: shifted
 // digits give Qt symbols, and a non-Latin layout gives its own letters, where the
 // game wants the letter of that position (P pauses on any layout).
 uint32_t PositionVk(uint32_t evdev) {
-  if (evdev >= 2 && evdev <= 10) return '1' + (evdev - 2);
-  if (evdev == 11) return '0';
+  if (evdev >= 2 && evdev <= 10) return kKey1 + (evdev - 2);
+  if (evdev == 11) return kKey0;
   static constexpr char kRows[][11] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
   static constexpr uint32_t kRowStart[] = {16, 30, 44};
   for (int row = 0; row < 3; ++row) {
@@ -62,11 +66,10 @@ QtKey TranslateQtKey(const QKeyEvent& event) {
   const int key = event.key();
   for (const Named& n : kNamed)
     if (n.qt == key) k.vk = n.vk;
-  if (!k.vk && key >= Qt::Key_A && key <= Qt::Key_Z) k.vk = static_cast<uint32_t>('A' + (key - Qt::Key_A));
+  if (!k.vk && key >= Qt::Key_A && key <= Qt::Key_Z) k.vk = kKeyA + static_cast<uint32_t>(key - Qt::Key_A);
   if (!k.vk && key >= Qt::Key_0 && key <= Qt::Key_9)
-    k.vk = (event.modifiers() & Qt::KeypadModifier) ? 96u + static_cast<uint32_t>(key - Qt::Key_0)
-                                                    : static_cast<uint32_t>('0' + (key - Qt::Key_0));
-  if (!k.vk && key >= Qt::Key_F1 && key <= Qt::Key_F24) k.vk = 112u + static_cast<uint32_t>(key - Qt::Key_F1);
+    k.vk = ((event.modifiers() & Qt::KeypadModifier) ? kKeyNumpad0 : kKey0) + static_cast<uint32_t>(key - Qt::Key_0);
+  if (!k.vk && key >= Qt::Key_F1 && key <= Qt::Key_F24) k.vk = kKeyF1 + static_cast<uint32_t>(key - Qt::Key_F1);
   if (!k.vk) k.vk = PositionVk(evdev);
   k.system = key == Qt::Key_F10 || key == Qt::Key_Alt || (event.modifiers() & Qt::AltModifier);
   return k;

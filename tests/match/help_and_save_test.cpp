@@ -8,7 +8,7 @@
 #include <iterator>
 
 #include "game/match/match_internal.h"
-#include "game/screens/saved_game.h"
+#include "game/screens/screens.h"
 #include "game/screens/saved_game_format.h"
 #include "game/shell/game_state.h"
 #include "tests/match/match_rig.h"

@@ -4,12 +4,9 @@
 #include "game/match/match_sound_table.h"
 #include "game/screens/game_over_sound_table.h"
 #include "game/screens/help_sound_table.h"
+#include "game/screens/screens.h"
 #include "game/shell/game_state.h"
 #include "game/shell/shell.h"
-#include "platform/keys.h"
-#include "platform/trace.h"
-#include "platform/virtual/virtual_time.h"
-#include "platform/window.h"
 #include "tools/sim/key_names.h"
 
 namespace matchtest {
@@ -25,46 +22,36 @@ std::string L1(std::string_view base) { return "level1\\" + std::string(base) + 
 
 MatchRig::MatchRig(const RigOptions& options) {
   WriteMatchFiles(dir);
-  ResetGameState();
-  platform::VirtualReset(dir.path(), options.seed);
-  platform::AudioUseLowRateLoopback(options.lowRate);
-  platform::TraceSetSink([this](const std::string& line) {
-    raw.push_back(line);
-    lines.push_back(testkit::ParseTraceLine(line));
-  });
-  if (!options.lowRate)
-    platform::VirtualSetAudioTap([this](const int16_t* s, int frames) { audio.insert(audio.end(), s, s + frames * 2); });
-  OnInitDialog();
-  OnPaint();
+  SimOptions sim_options;
+  sim_options.dir = dir.path();
+  sim_options.seed = options.seed;
+  sim_options.lowRateAudio = options.lowRate;
+  platform::AudioTap tap;
+  if (!options.lowRate) tap = [this](const int16_t* s, int frames) { audio.insert(audio.end(), s, s + frames * 2); };
+  sim = std::make_unique<Sim>(
+      sim_options,
+      [this](const std::string& line) {
+        raw.push_back(line);
+        lines.push_back(testkit::ParseTraceLine(line));
+      },
+      std::move(tap));
   game.matchMinutes = options.matchMinutes;
   if (options.startMatch) Start(options.difficulty);
 }
 
 MatchRig::~MatchRig() {
   ReleaseMatchSounds();  // a match still running when the test ends
-  OnDestroy();
-  platform::VirtualSetAudioTap({});
-  platform::TraceSetSink({});
+  sim.reset();
 }
 
 bool MatchRig::Start(int difficulty) {
-  game.difficulty = difficulty;
-  game.screen = SCREEN_MATCH;
-  game.matchPoints = 0;
-  game.outcomeCode = 10;
-  if (!MatchStart()) {
-    game.screen = SCREEN_DIFFICULTY;
-    return false;
-  }
-  game.tickEnabled = 1;
-  return true;
+  if (StartMatchAtLevel(difficulty)) return true;
+  SwitchScreen(SCREEN_DIFFICULTY);
+  return false;
 }
 
 void MatchRig::Tick(int n) {
-  for (int i = 0; i < n; ++i) {
-    if (platform::VirtualTimerRunning()) OnTimer(platform::kGameTimerId);
-    platform::VirtualAdvance(50);
-  }
+  for (int i = 0; i < n; ++i) sim->Tick();
 }
 
 bool MatchRig::TickUntil(const std::function<bool()>& pred, int maxTicks) {
@@ -80,23 +67,11 @@ void MatchRig::KickOff() {
 }
 
 void MatchRig::Down(std::string_view key, bool right) {
-  const auto k = LookupKey(key, right);
-  if (!k) return;
-  WindowMessage m;
-  m.kind = MessageKind::KeyDown;
-  m.key = k->vk;
-  m.keyDataHigh = platform::KeyDataHighWord(k->scan, k->extended, false);
-  PreTranslateMessage(m);
+  if (const auto k = LookupKey(key, right)) sim->KeyDown(*k, false);
 }
 
 void MatchRig::Up(std::string_view key, bool right) {
-  const auto k = LookupKey(key, right);
-  if (!k) return;
-  WindowMessage m;
-  m.kind = MessageKind::KeyUp;
-  m.key = k->vk;
-  m.keyDataHigh = platform::KeyDataHighWord(k->scan, k->extended, true) | 0x8000u;
-  PreTranslateMessage(m);
+  if (const auto k = LookupKey(key, right)) sim->KeyUp(*k);
 }
 
 void MatchRig::Key(std::string_view key, bool right) {

@@ -3,11 +3,13 @@
 // timer and key routing, with the trace kept for the test to read.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "tests/support/game_dir.h"
+#include "tools/sim/driver.h"
 
 namespace matchtest {
 
@@ -29,7 +31,7 @@ class MatchRig {
   MatchRig(const MatchRig&) = delete;
   MatchRig& operator=(const MatchRig&) = delete;
 
-  // Starts the match as the difficulty menu's Enter does; true when it runs.
+  // Starts the match through the difficulty menu's own routine; true when it runs.
   bool Start(int difficulty);
   void Tick(int n = 1);
   // Ticks until pred holds; false after maxTicks.
@@ -48,6 +50,7 @@ class MatchRig {
   [[nodiscard]] std::string Trace(std::size_t from = 0) const;  // raw lines, for failure messages
 
   testkit::GameDir dir;
+  std::unique_ptr<Sim> sim;  // the driver's run, on the match files of dir
   std::vector<testkit::TraceLine> lines;
   std::vector<std::string> raw;
   std::vector<int16_t> audio;  // rendered stereo when the rig listens

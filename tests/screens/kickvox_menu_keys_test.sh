@@ -41,6 +41,8 @@ echo "heard: $played"
 echo "$played" | grep -q '^game\\\\game_intro.vgz menu\\\\arrows.vgz' || fail "the intro is not the first thing heard"
 echo "$played" | grep -q 'menu\\\\time.vgz level6\\\\arrows.vgz level6\\\\45.vgz .*level6\\\\20.vgz menu\\\\time.vgz' ||
   fail "the walk to 20 minutes and back to the time item was not heard"
+screens=$(grep -o '"ev":"screen","screen":[0-9]*' "$T" | sed 's/.*://' | tr '\n' ' ')
+[ "$screens" = "1 105 1 " ] || fail "the real game's trace shows the screens '$screens', not the main menu, match time, main menu"
 grep -q '"ev":"playwait","name":"game\\\\exit_game.vgz"' "$T" || fail "no exit phrase"
 end_line=$(grep -n '"ev":"end","name":"game\\\\exit_game.vgz"' "$T" | cut -d: -f1)
 exit_line=$(grep -n '"ev":"exit"' "$T" | cut -d: -f1)

@@ -61,6 +61,12 @@ TEST(SpeakerTest, FourPhrasesPlacedAndPlayedInOrder) {
   }
   EXPECT_EQ(r.LastState().Int("screen"), SCREEN_MAIN_MENU);
   EXPECT_EQ(testkit::Played(r).back(), "menu\\test_speakers.vgz");
+  // Entered and left inside one key press, the test screen still shows in the trace.
+  const auto screens = r.Events("screen");
+  ASSERT_GE(screens.size(), 2u);
+  EXPECT_EQ(screens[screens.size() - 2].Int("screen"), SCREEN_SPEAKER_TEST);
+  EXPECT_EQ(screens.back().Int("screen"), SCREEN_MAIN_MENU);
+  EXPECT_LT(screens[screens.size() - 2].t, r.lines[static_cast<std::size_t>(r.IndexOf("playwait"))].t + 1);
 
   using testkit::ChannelDb;
   EXPECT_GT(ChannelDb(heard[0], 0), ChannelDb(heard[0], 1) + 1) << "front left is louder on the left";

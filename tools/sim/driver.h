@@ -5,11 +5,33 @@
 #include <iosfwd>
 #include <string>
 
+#include "platform/trace.h"
+#include "platform/virtual/virtual_time.h"
+#include "tools/sim/script.h"
+
 struct SimOptions {
   std::string dir;       // the game directory
   uint32_t seed = 1;
   std::string wavPath;   // everything the player heard, 44100 Hz 16-bit stereo
   bool lowRateAudio = false;  // no WAV: render at a low rate without HRTF (same trace, much faster)
+};
+
+// One run of the game: construction runs start-up and the first paint, with the trace
+// going to sink and the rendered audio to tap; destruction runs OnDestroy. The driver
+// and the tests drive the game through it, as the window would.
+class Sim {
+ public:
+  Sim(const SimOptions& options, platform::TraceSink sink, platform::AudioTap tap = {});
+  ~Sim();
+  Sim(const Sim&) = delete;
+  Sim& operator=(const Sim&) = delete;
+
+  [[nodiscard]] bool Ended() const;  // the game closed its window
+  // One 50 ms tick: the timer fires (when it runs), then the clock moves on.
+  void Tick();
+  void KeyDown(const KeyInfo& k, bool repeat);
+  void KeyUp(const KeyInfo& k);
+  void Run(const ScriptCommand& c);
 };
 
 // Runs start-up, the first paint, the script, then OnDestroy. Returns the exit

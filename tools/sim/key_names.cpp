@@ -5,6 +5,8 @@
 #include <charconv>
 #include <string>
 
+#include "platform/keys.h"
+
 namespace {
 
 struct NamedKey {
@@ -13,12 +15,14 @@ struct NamedKey {
 };
 
 const std::array<NamedKey, 16> kNamed = {{
-    {"Enter", {13, 28, false}},     {"Esc", {27, 1, false}},        {"Tab", {9, 15, false}},
-    {"Space", {32, 57, false}},     {"Shift", {16, 42, false}},     {"Ctrl", {17, 29, false}},
-    {"PageUp", {33, 73, true}},     {"PageDown", {34, 81, true}},   {"Home", {36, 71, true}},
-    {"Left", {37, 75, true}},       {"Up", {38, 72, true}},         {"Right", {39, 77, true}},
-    {"Down", {40, 80, true}},       {"End", {35, 79, true}},        {"Insert", {45, 82, true}},
-    {"Delete", {46, 83, true}},
+    {"Enter", {kKeyEnter, 28, false}},       {"Esc", {kKeyEscape, 1, false}},
+    {"Tab", {kKeyTab, 15, false}},           {"Space", {kKeySpace, 57, false}},
+    {"Shift", {kKeyShift, 42, false}},       {"Ctrl", {kKeyCtrl, 29, false}},
+    {"PageUp", {kKeyPageUp, 73, true}},      {"PageDown", {kKeyPageDown, 81, true}},
+    {"Home", {kKeyHome, 71, true}},          {"Left", {kKeyLeft, 75, true}},
+    {"Up", {kKeyUp, 72, true}},              {"Right", {kKeyRight, 77, true}},
+    {"Down", {kKeyDown, 80, true}},          {"End", {kKeyEnd, 79, true}},
+    {"Insert", {kKeyInsert, 82, true}},      {"Delete", {kKeyDelete, 83, true}},
 }};
 
 // Scan codes of the letter keys A..Z on a PC keyboard.
@@ -31,11 +35,11 @@ constexpr std::array<uint32_t, 10> kKeypadScan = {82, 79, 80, 81, 75, 76, 77, 71
 std::optional<KeyInfo> ByCode(uint32_t vk) {
   for (const NamedKey& k : kNamed)
     if (k.info.vk == vk) return k.info;
-  if (vk >= 'A' && vk <= 'Z') return KeyInfo{vk, kLetterScan[vk - 'A'], false};
-  if (vk >= '0' && vk <= '9') return KeyInfo{vk, kDigitScan[vk - '0'], false};
-  if (vk >= 96 && vk <= 105) return KeyInfo{vk, kKeypadScan[vk - 96], false};
-  if (vk >= 112 && vk <= 121) return KeyInfo{vk, 59 + (vk - 112), false};
-  if (vk == 122 || vk == 123) return KeyInfo{vk, 87 + (vk - 122), false};
+  if (vk >= kKeyA && vk <= kKeyZ) return KeyInfo{vk, kLetterScan[vk - kKeyA], false};
+  if (vk >= kKey0 && vk <= kKey9) return KeyInfo{vk, kDigitScan[vk - kKey0], false};
+  if (vk >= kKeyNumpad0 && vk <= kKeyNumpad9) return KeyInfo{vk, kKeypadScan[vk - kKeyNumpad0], false};
+  if (vk >= kKeyF1 && vk < kKeyF1 + 10) return KeyInfo{vk, 59 + (vk - kKeyF1), false};  // F1..F10
+  if (vk == kKeyF1 + 10 || vk == kKeyF12) return KeyInfo{vk, 87 + (vk - (kKeyF1 + 10)), false};
   return KeyInfo{vk, 0, false};
 }
 
@@ -50,18 +54,18 @@ std::optional<KeyInfo> LookupKey(std::string_view name, bool right) {
   if (!key && name.size() >= 2 && name[0] == 'F' && std::isdigit(static_cast<unsigned char>(name[1]))) {
     unsigned n = 0;
     auto [p, ec] = std::from_chars(name.data() + 1, name.data() + name.size(), n);
-    if (ec == std::errc{} && p == name.data() + name.size() && n >= 1 && n <= 12) key = ByCode(111 + n);
+    if (ec == std::errc{} && p == name.data() + name.size() && n >= 1 && n <= 12) key = ByCode(kKeyF1 + n - 1);
   }
   if (!key && name.size() == 4 && name.substr(0, 3) == "Num" && std::isdigit(static_cast<unsigned char>(name[3])))
-    key = ByCode(96u + static_cast<uint32_t>(name[3] - '0'));
+    key = ByCode(kKeyNumpad0 + static_cast<uint32_t>(name[3] - '0'));
   if (!key && !name.empty() && std::isdigit(static_cast<unsigned char>(name[0]))) {
     unsigned code = 0;
     auto [p, ec] = std::from_chars(name.data(), name.data() + name.size(), code);
     if (ec == std::errc{} && p == name.data() + name.size() && code < 256) key = ByCode(code);
   }
   if (key && right) {
-    if (key->vk == 16) key->scan = 54;       // right Shift
-    if (key->vk == 17) key->extended = true;  // right Ctrl
+    if (key->vk == kKeyShift) key->scan = 54;      // right Shift
+    if (key->vk == kKeyCtrl) key->extended = true;  // right Ctrl
   }
   return key;
 }

@@ -12,6 +12,7 @@ class WavWriter {
   ~WavWriter();
   [[nodiscard]] bool Open(const std::string& path);
   void Write(const int16_t* stereo, int frames);
+  [[nodiscard]] bool IsOpen() const { return file_ != nullptr; }
   void Close();  // writes the lengths into the header
 
  private:
