@@ -17,8 +17,10 @@ struct HttpReply {
 
 // GET of a full URL. True when an HTTP reply arrived, whatever its status (as the
 // game reads the body of any reply); false when the URL is bad, the connection
-// fails or the time-out passes.
-[[nodiscard]] bool HttpGet(const std::string& url, std::size_t maxBodyBytes, HttpReply& reply);
+// fails or the time-out passes. A localAddress other than "" and "0.0.0.0" is the
+// address the request goes out from.
+[[nodiscard]] bool HttpGet(const std::string& url, std::size_t maxBodyBytes, HttpReply& reply,
+                           const std::string& localAddress = {});
 
 // Every byte outside A-Z a-z 0-9 - . _ ~ becomes %XX (upper-case hex).
 [[nodiscard]] std::string PercentEncode(std::string_view bytes);

@@ -1,5 +1,5 @@
 // The main menu, its background loop, and the exit of the game.
-#include "game/partner/partner_menu.h"
+#include "game/partner/partner.h"
 #include "game/profile/send_score.h"
 #include "game/screens/screens.h"
 #include "game/screens/game_over_sound_table.h"

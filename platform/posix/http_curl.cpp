@@ -28,7 +28,7 @@ std::size_t Write(char* data, std::size_t size, std::size_t count, void* user) {
 
 }  // namespace
 
-bool HttpGet(const std::string& url, std::size_t maxBodyBytes, HttpReply& reply) {
+bool HttpGet(const std::string& url, std::size_t maxBodyBytes, HttpReply& reply, const std::string& localAddress) {
   static std::once_flag init;
   std::call_once(init, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
   reply = HttpReply{};
@@ -44,6 +44,9 @@ bool HttpGet(const std::string& url, std::size_t maxBodyBytes, HttpReply& reply)
             curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L) == CURLE_OK &&
             curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Write) == CURLE_OK &&
             curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink) == CURLE_OK;
+  const std::string from = "host!" + localAddress;
+  if (ok && !localAddress.empty() && localAddress != "0.0.0.0")
+    ok = curl_easy_setopt(curl, CURLOPT_INTERFACE, from.c_str()) == CURLE_OK;
   if (ok) {
     const CURLcode rc = curl_easy_perform(curl);
     ok = rc == CURLE_OK || (rc == CURLE_WRITE_ERROR && sink.full);

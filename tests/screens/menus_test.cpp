@@ -149,6 +149,7 @@ TEST_F(Menus, MatchTimeChoosesTheLengthOfAHalf) {
 // still playing; only load game says why, to its end, and then repeats its item.
 TEST_F(Menus, SubScreensThatCannotOpenLeaveThePlayerInTheMainMenu) {
   dir.Remove("level6\\20.vgz");
+  dir.Remove("game\\check_connected.vgz");  // the partner menu's prompt
   const struct {
     const char* what;
     const char* keys;
@@ -156,7 +157,7 @@ TEST_F(Menus, SubScreensThatCannotOpenLeaveThePlayerInTheMainMenu) {
   } cases[] = {
       {"load game without game.dat", "key Down\nkey Enter\n",
        {"menu\\load_game.vgz", "menu\\cant_load_game.vgz", "menu\\load_game.vgz"}},
-      {"play with partner refused", "key Down\nkey Down\nkey Enter\n",
+      {"play with partner without its prompt", "key Down\nkey Down\nkey Enter\n",
        {"menu\\play_with_partner.vgz", "menu\\play_with_partner.vgz"}},
       {"time with a sound missing", "key Up\nkey Up\nkey Enter\n", {"menu\\quit.vgz", "menu\\time.vgz"}},
   };

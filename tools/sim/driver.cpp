@@ -7,6 +7,7 @@
 #include "game/shell/game_state.h"
 #include "game/shell/shell.h"
 #include "platform/keys.h"
+#include "platform/peer.h"
 #include "tools/sim/state_json.h"
 #include "tools/sim/wav_writer.h"
 
@@ -26,6 +27,7 @@ Sim::Sim(const SimOptions& options, platform::TraceSink sink, platform::AudioTap
 
 Sim::~Sim() {
   OnDestroy();
+  platform::PeerServeEvents(0);  // sockets closed by OnDestroy go now
   platform::VirtualSetAudioTap({});
   platform::TraceSetSink({});
 }
@@ -33,6 +35,8 @@ Sim::~Sim() {
 bool Sim::Ended() const { return platform::VirtualWindowClosed(); }
 
 void Sim::Tick() {
+  // Socket and service events come between ticks, as on the real thread.
+  platform::PeerServeEvents(0);
   if (platform::VirtualTimerRunning()) OnTimer(platform::kGameTimerId);
   platform::VirtualAdvance(kTickMs);
 }
@@ -72,6 +76,9 @@ void Sim::Run(const ScriptCommand& c) {
       KeyDown(c.key, false);
       if (!Ended()) KeyUp(c.key);
       break;
+    case CommandKind::Net:
+      platform::PeerServeEvents(static_cast<int>(c.count));
+      break;
     case CommandKind::Dump:
       platform::TraceEvent("state").Raw("state", '{' + GameStateJsonFields() + '}');
       break;
@@ -99,6 +106,8 @@ int RunSim(const SimOptions& options, std::istream& script, std::ostream& trace,
         break;
       }
       sim.Run(command);
+      // A test may drive two games side by side and wait for each one's answer.
+      trace.flush();
     }
   }
   wav.Close();

@@ -42,6 +42,11 @@ bool ParseScriptLine(std::string_view line, ScriptCommand& out, std::string& err
     if (verb == "wait" && w.size() != 2) return fail("wait needs milliseconds");
     return true;
   }
+  if (verb == "net") {
+    out.kind = CommandKind::Net;
+    if (w.size() != 2 || !Number(w[1], out.count)) return fail("net needs milliseconds");
+    return true;
+  }
   if (verb == "dump") {
     out.kind = CommandKind::Dump;
     return w.size() == 1 ? true : fail("dump takes nothing");

@@ -6,11 +6,11 @@
 
 #include "tools/sim/key_names.h"
 
-enum class CommandKind { None, Tick, Wait, UntilQuiet, Down, Up, Key, Dump };
+enum class CommandKind { None, Tick, Wait, UntilQuiet, Down, Up, Key, Dump, Net };
 
 struct ScriptCommand {
   CommandKind kind = CommandKind::None;  // None: blank or comment line
-  int64_t count = 0;                     // ticks, or milliseconds
+  int64_t count = 0;                     // ticks, or milliseconds (virtual, or real for net)
   KeyInfo key{};
   bool repeat = false;
 };

@@ -1,0 +1,154 @@
+#include "game/partner/matchmaking.h"
+
+#include "game/partner/partner.h"
+#include "game/partner/peer_link.h"
+#include "game/partner/peer_messages.h"
+#include "game/shell/game_state.h"
+#include "game/shell/service_request.h"
+#include "game/shell/settings.h"
+
+namespace {
+
+using platform::PercentEncode;
+
+std::string_view Trim(std::string_view s) {
+  const std::size_t a = s.find_first_not_of(" \t\r\n");
+  if (a == std::string_view::npos) return {};
+  const std::size_t b = s.find_last_not_of(" \t\r\n");
+  return s.substr(a, b - a + 1);
+}
+
+// Sends one request; on a failure plays its sound, leaves partner play and gives false.
+bool Request(const std::string& url, std::string& body) {
+  platform::HttpReply reply;
+  int failure = -1;
+  if (!ServiceGet(url, kServiceReplyMax, reply)) failure = kPartnerNotUrl;
+  else if (reply.body.empty()) failure = kPartnerUnreadable;
+  else if (reply.body[0] != '0') failure = kPartnerError;
+  if (failure >= 0) {
+    SoundPlayWait(game.partnerSounds[failure], 0, 0);
+    LeavePartnerPlay();
+    return false;
+  }
+  body = std::move(reply.body);
+  return true;
+}
+
+}  // namespace
+
+std::string ServiceWaitUrl(std::string_view base, std::string_view login, std::string_view installationId,
+                           std::string_view firstName, std::string_view lastName) {
+  return std::string(base) + "/kickvox/wait2.php?login=" + PercentEncode(login) + "%20&%20user_id=" +
+         PercentEncode(installationId) + "%20&f_name=" + PercentEncode(firstName) + "%20&l_name=" +
+         PercentEncode(lastName);
+}
+
+std::string ServiceShowUrl(std::string_view base, std::string_view login) {
+  return std::string(base) + "/kickvox/show2.php?login=" + PercentEncode(login);
+}
+
+std::string ServiceChooseUrl(std::string_view base, std::string_view login, std::string_view chosen) {
+  return std::string(base) + "/kickvox/choose2.php?login=" + PercentEncode(login) + "&login2=" +
+         PercentEncode(Trim(chosen));
+}
+
+std::string ServiceRemoveUrl(std::string_view base, std::string_view login) {
+  return std::string(base) + "/kickvox/rem2.php?login=" + PercentEncode(login);
+}
+
+int32_t ParseShowReply(std::string_view reply, std::array<PartnerEntry, kPartnerListRoom>& list) {
+  for (PartnerEntry& e : list) e = PartnerEntry{};
+  int32_t count = 0;
+  std::string_view rest = reply.size() > 2 ? reply.substr(2) : std::string_view{};
+  while (!rest.empty() && count < kPartnerListRoom) {
+    const std::size_t bar = rest.find('|');
+    const std::string_view record = rest.substr(0, bar);
+    rest = bar == std::string_view::npos ? std::string_view{} : rest.substr(bar + 1);
+    PartnerEntry& e = list[static_cast<std::size_t>(count++)];
+    const std::size_t a = record.find('^');
+    if (a == std::string_view::npos) {
+      e.lastName = std::string(record);
+      continue;
+    }
+    e.login = std::string(record.substr(0, a));
+    const std::string_view after = record.substr(a + 1);
+    const std::size_t b = after.find('^');
+    e.firstName = std::string(after.substr(0, b));
+    if (b != std::string_view::npos) e.lastName = std::string(after.substr(b + 1));
+  }
+  if (count == 0) {
+    list[0].login = "0";
+    list[1].login.clear();
+    count = 1;
+  }
+  return count;
+}
+
+std::array<std::string, 4> ParseChooseReply(std::string_view reply) {
+  std::array<std::string, 4> f;
+  std::string_view rest = reply.size() > 2 ? reply.substr(2) : std::string_view{};
+  for (std::string& field : f) {
+    const std::size_t bar = rest.find('|');
+    field = std::string(rest.substr(0, bar));
+    if (bar == std::string_view::npos) break;
+    rest = rest.substr(bar + 1);
+  }
+  return f;
+}
+
+bool ServiceWait() {
+  const Settings& s = GameSettings();
+  std::string body;
+  if (!Request(ServiceWaitUrl(s.serviceUrl, game.playerLogin, s.installationId, game.playerFirstName,
+                              game.playerLastName),
+               body))
+    return false;
+  return ServiceShow();
+}
+
+bool ServiceShow() {
+  std::string body;
+  if (!Request(ServiceShowUrl(GameSettings().serviceUrl, game.playerLogin), body)) return false;
+  game.partnerCount = ParseShowReply(body, game.partnerList);
+  game.partnerIndex = -1;
+  if (game.previousCount != -1 && game.previousCount < game.partnerCount) {
+    PlayWaveFile("%slevel3\\new_list.wav");
+  }
+  game.previousCount = game.partnerCount;
+  SoundPlay(game.partnerSounds[kPartnerKeys], 0, 0);
+  return true;
+}
+
+bool ServiceChoose() {
+  const PartnerEntry& entry = game.partnerList[static_cast<std::size_t>(game.partnerIndex)];
+  if (Trim(entry.login) == "0") return false;
+  std::string body;
+  if (!Request(ServiceChooseUrl(GameSettings().serviceUrl, game.playerLogin, entry.login), body)) return false;
+  std::array<std::string, 4> f = ParseChooseReply(body);
+  if (f[2] == f[0]) {
+    SoundPlayWait(game.partnerSounds[kPartnerYourSelf], 0, 0);
+    return ServiceShow();
+  }
+  // The partner's login later names his saved match: nothing else is taken from him.
+  if (!ValidPartnerLogin(f[2])) {
+    SoundPlayWait(game.partnerSounds[kPartnerError], 0, 0);
+    LeavePartnerPlay();
+    return false;
+  }
+  if (PartnerInvite(f[3], f[0])) {
+    game.inviteSent = 1;
+    StopPartnerSoundsButBackground();
+    // Entry 0 keeps the four texts until the answer: PartnerConnect needs them then.
+    PartnerEntry& e0 = game.partnerList[0];
+    e0 = PartnerEntry{f[0], f[1], f[2], f[3]};
+    SoundPlay(game.partnerSounds[kPartnerWaitAnswer], 0, 0);
+    return true;
+  }
+  ConnectToPartner(f[2], f[3], f[0], f[1]);
+  return true;
+}
+
+void ServiceRemove() {
+  platform::HttpReply reply;
+  (void)ServiceGet(ServiceRemoveUrl(GameSettings().serviceUrl, game.playerLogin), kServiceReplyMax, reply);
+}

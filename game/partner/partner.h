@@ -1,0 +1,35 @@
+#pragma once
+// Partner play: the front door for the shell and the screens. The partner menu and
+// the selection screen before a match against a partner, and the way out of them.
+#include <cstdint>
+#include <string>
+
+// The partner menu: the on-line prompt, answered with Y or N.
+[[nodiscard]] bool EnterPartnerMenu();  // false when the prompt cannot be loaded
+bool PartnerMenuKey(uint32_t key, int repeat, int leftHand);  // always true
+
+// Y on the partner menu: the link listens, the player is in the waiting list and the
+// list is loaded (true); otherwise the failure was heard and partner play is left.
+[[nodiscard]] bool EnterPartnerPlay();
+
+// The selection screen: the waiting list entry by entry, invitations both ways.
+void PartnerSelectTick();
+bool PartnerSelectKey(uint32_t key, int repeat, int leftHand);  // always true
+void AnnounceEntry();
+void SpeakEntry();
+void StopPartnerSoundsButBackground();
+
+// From the link: the invitation (host), its answer (guest), the control port closed.
+void InvitationArrived(const std::string& text);
+void InvitationAccepted();
+void InvitationDeclined();
+void ControlChannelClosed();
+
+// The guest's connection of the match ports and handshake, then the match; on a
+// failure "cant_connect_to_partner" and partner play is left.
+void ConnectToPartner(const std::string& login, const std::string& address, const std::string& textA,
+                      const std::string& textB);
+// Starts the networked match; false (the partner is told "&") when it cannot start.
+[[nodiscard]] bool BeginPartnerMatch();
+// Every way out of partner play: sounds stopped, the main menu, the link closed.
+void LeavePartnerPlay();

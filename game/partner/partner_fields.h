@@ -1,0 +1,58 @@
+#pragma once
+// The fields of GameState owned by partner play before the match: the peer link,
+// the waiting list and the selection screen's flags.
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "game/audio/sound.h"
+#include "game/partner/partner_sound_table.h"
+
+namespace platform {
+struct PeerSocket;
+}
+
+inline constexpr int kPeerChannels = 8;  // ports peerPortBase + 0 .. 7
+inline constexpr int kPartnerListRoom = 1100;
+
+// One record of the waiting list: login, first name, last name, and a fourth text
+// (entry 0 only: the choose reply's address while an invitation is out).
+struct PartnerEntry {
+  std::string login;
+  std::string firstName;
+  std::string lastName;
+  std::string fourth;
+};
+
+struct PartnerFields {
+  // The peer link: for channel k its listening, accepted (host) and connecting
+  // (guest) socket objects, ServerSocket, ReceiveSocket and ClientSocket k.
+  platform::PeerSocket* serverSockets[kPeerChannels] = {};
+  platform::PeerSocket* receiveSockets[kPeerChannels] = {};
+  platform::PeerSocket* clientSockets[kPeerChannels] = {};
+  uint8_t channelConnected[kPeerChannels] = {};
+  uint8_t partnerLinkActive = 0;
+  uint8_t isHost = 0;
+  std::string partnerLogin;
+  // The host's Y: from then on only the inviter's address may open the match ports.
+  uint8_t matchPortsOpen = 0;
+  std::string inviterAddress;
+
+  // The waiting list of the last show reply.
+  std::array<PartnerEntry, kPartnerListRoom> partnerList;
+  int32_t partnerCount = 0;
+  int32_t partnerIndex = -1;
+  int32_t previousCount = -1;
+
+  // The selection screen.
+  uint8_t inviteSent = 0;
+  uint8_t questionPending = 0;
+  uint8_t invitationOpen = 0;
+  uint8_t declinePending = 0;
+  uint8_t announcePending = 0;
+  int32_t spellActive = 0;
+  int32_t refreshTicks = 0;
+  SoundHandle partnerSounds[kPartnerSoundCount] = {};
+  SoundHandle checkConnectedSound = nullptr;
+  SoundListener partnerListener = nullptr;
+};

@@ -1,0 +1,268 @@
+// Partner play before the match: entering it, the selection screen's tick and keys,
+// the invitation on both sides, and the way out.
+#include <span>
+#include <string_view>
+
+#include "game/partner/matchmaking.h"
+#include "game/partner/partner.h"
+#include "game/partner/partner_match.h"
+#include "game/partner/peer_link.h"
+#include "game/screens/screens.h"
+#include "game/shell/game_state.h"
+#include "game/shell/shell.h"
+#include "game/speech/relay.h"
+#include "platform/keys.h"
+#include "platform/trace.h"
+
+namespace {
+
+constexpr int32_t kRefreshTicks = 900;  // 45 seconds
+
+std::span<SoundHandle> Sounds() { return game.partnerSounds; }
+
+const PartnerEntry& Current() { return game.partnerList[static_cast<std::size_t>(game.partnerIndex)]; }
+
+std::string_view Trimmed(std::string_view s) {
+  const std::size_t a = s.find_first_not_of(" \t\r\n");
+  if (a == std::string_view::npos) return {};
+  return s.substr(a, s.find_last_not_of(" \t\r\n") - a + 1);
+}
+
+void ClearInvitation() {
+  game.questionPending = 0;
+  game.invitationOpen = 0;
+  game.inviteSent = 0;
+}
+
+void AskQuestionAgain() {
+  RelaySilence();
+  StopPartnerSoundsButBackground();
+  SoundPlay(game.partnerSounds[kPartnerQuestion], 0, 0);
+  game.questionPending = 1;
+}
+
+// Up and Down: the return position sits between the last entry and the first.
+void Step(int32_t by) {
+  if (game.inviteSent) {
+    SoundPlay(game.partnerSounds[kPartnerWaitAnswer], 0, 0);
+    return;
+  }
+  if (game.questionPending || game.invitationOpen) {
+    AskQuestionAgain();
+    return;
+  }
+  game.partnerIndex += by;
+  if (game.partnerIndex < 0) game.partnerIndex = game.partnerCount;
+  if (game.partnerIndex > game.partnerCount) game.partnerIndex = 0;
+  AnnounceEntry();
+}
+
+void Enter() {
+  if (game.inviteSent) {
+    SoundPlay(game.partnerSounds[kPartnerWaitAnswer], 0, 0);
+    return;
+  }
+  if (game.questionPending || game.invitationOpen) {
+    AskQuestionAgain();
+    return;
+  }
+  if (game.partnerIndex == -1) game.partnerIndex = 0;
+  if (game.partnerIndex == game.partnerCount) {
+    LeavePartnerPlay();
+    return;
+  }
+  (void)ServiceChoose();
+}
+
+}  // namespace
+
+void StopPartnerSoundsButBackground() {
+  for (int i = 0; i < kPartnerSoundCount; ++i)
+    if (i != kPartnerBackground) SoundStop(game.partnerSounds[i]);
+}
+
+bool EnterPartnerPlay() {
+  if (!game.partnerSoundsLoaded) {
+    uint8_t released = 0;
+    if (!SoundSetLoad(Sounds(), PartnerSoundNames(), released)) return false;
+    game.partnerListener = SoundCreateListener();
+    game.partnerSoundsLoaded = 1;
+  }
+  for (uint8_t& connected : game.channelConnected) connected = 0;
+  game.partnerLinkActive = 1;
+  if (!PartnerLinkOpen()) {
+    SoundSetStopAll(Sounds());
+    PartnerLinkClose();
+    return false;
+  }
+  game.partnerIndex = -1;
+  game.previousCount = -1;
+  game.announcePending = 0;
+  game.spellActive = 0;
+  game.isHost = 0;
+  game.declinePending = 0;
+  game.refreshTicks = 0;
+  ClearInvitation();
+  RelayStart();
+  SoundLoop(game.partnerSounds[kPartnerBackground], 0, 0);
+  game.tickEnabled = 1;
+  return ServiceWait();
+}
+
+void AnnounceEntry() {
+  RelaySilence();
+  StopPartnerSoundsButBackground();
+  game.spellActive = 0;
+  StopNumberSounds();
+  const std::string& login = Current().login;
+  game.announcePending = 0;
+  if (login == "0") {
+    SoundPlay(game.partnerSounds[kPartnerNobody], 0, 0);
+  } else if (login.empty()) {
+    SoundPlay(game.partnerSounds[kPartnerReturn], 0, 0);
+  } else {
+    SoundPlay(game.partnerSounds[kPartnerEntry], 0, 0);
+    game.announcePending = 1;
+  }
+}
+
+void SpeakEntry() {
+  if (game.partnerIndex == -1 || game.partnerIndex == game.partnerCount) return;
+  const PartnerEntry& e = Current();
+  if (Trimmed(e.login) == "0") return;
+  RelaySilence();
+  StopPartnerSoundsButBackground();
+  // The relay speaks what reaches the clipboard; without a relay nothing is heard.
+  const std::string text = e.login + ", " + e.firstName + " " + e.lastName;
+  if (game.speechWindow != 0) RelaySpeak(text);
+}
+
+void PartnerSelectTick() {
+  if (game.declinePending) {
+    if (SoundIsPlaying(game.partnerSounds[kPartnerNo])) return;
+    game.declinePending = 0;
+    ClearInvitation();
+    LeavePartnerPlay();
+    return;
+  }
+  if (game.partnerIndex == -1) {
+    if (SoundIsPlaying(game.partnerSounds[kPartnerKeys])) return;
+    game.partnerIndex = 0;
+    AnnounceEntry();
+    return;
+  }
+  if (game.questionPending) {
+    if (SoundIsPlaying(game.partnerSounds[kPartnerQuestion])) return;
+    game.questionPending = 0;
+    game.invitationOpen = 1;
+    game.partnerIndex = 0;
+    AnnounceEntry();
+  }
+  if (game.announcePending) {
+    if (SoundIsPlaying(game.partnerSounds[kPartnerEntry])) return;
+    game.announcePending = 0;
+    SpellText(Current().login);
+    game.spellActive = 1;
+    return;
+  }
+  if (game.spellActive) game.spellActive = AdvanceSpeech() ? 1 : 0;
+  if (!game.inviteSent && !game.questionPending && !game.invitationOpen && ++game.refreshTicks > kRefreshTicks) {
+    game.refreshTicks = 0;
+    (void)ServiceWait();
+  }
+}
+
+bool PartnerSelectKey(uint32_t key, int, int) {
+  if (game.declinePending) return true;
+  switch (key) {
+    case kKeyEnter: Enter(); break;
+    case kKeyEscape:
+      ClearInvitation();
+      LeavePartnerPlay();
+      break;
+    case kKeySpace:
+      if (game.inviteSent) SoundPlay(game.partnerSounds[kPartnerWaitAnswer], 0, 0);
+      else SpeakEntry();
+      break;
+    case kKeyUp: Step(-1); break;
+    case kKeyDown: Step(1); break;
+    case kKeyN:
+      if (!game.invitationOpen) break;
+      PartnerSend(PartnerChannel::Control, "2");
+      ClearInvitation();
+      LeavePartnerPlay();
+      break;
+    case kKeyY:
+      if (!game.invitationOpen) break;
+      PartnerOpenMatchPorts();
+      PartnerSend(PartnerChannel::Control, "1");
+      break;
+    case kKeyF3: (void)ServiceWait(); break;
+    default: break;
+  }
+  return true;
+}
+
+void InvitationArrived(const std::string& text) {
+  const std::size_t a = text.find('|');
+  const std::size_t b = a == std::string::npos ? a : text.find('|', a + 1);
+  if (b == std::string::npos) return;
+  const std::string login = text.substr(0, a);
+  // The inviter's login names his saved match later: an invalid one is no invitation.
+  if (!ValidPartnerLogin(login)) return;
+  game.partnerList[0] = PartnerEntry{login, text.substr(a + 1, b - a - 1), text.substr(b + 1), {}};
+  SoundPlay(game.partnerSounds[kPartnerQuestion], 0, 0);
+  game.questionPending = 1;
+  game.invitationOpen = 1;
+  game.partnerIndex = 0;
+}
+
+void InvitationAccepted() {
+  const PartnerEntry& e = game.partnerList[0];
+  ConnectToPartner(e.lastName, e.fourth, e.login, e.firstName);
+}
+
+void InvitationDeclined() {
+  ClearInvitation();
+  SoundPlay(game.partnerSounds[kPartnerNo], 0, 0);
+  game.declinePending = 1;
+}
+
+void ControlChannelClosed() {
+  if (game.screen != SCREEN_PARTNER_SELECT) return;
+  ClearInvitation();
+  LeavePartnerPlay();
+}
+
+void ConnectToPartner(const std::string& login, const std::string& address, const std::string& textA,
+                      const std::string& textB) {
+  if (!PartnerConnect(login, address, textA, textB)) {
+    SoundPlayWait(game.partnerSounds[kPartnerCantConnectToPartner], 0, 0);
+    LeavePartnerPlay();
+    return;
+  }
+  if (!BeginPartnerMatch()) LeavePartnerPlay();
+}
+
+bool BeginPartnerMatch() {
+  platform::TraceEvent("partner_match_begin").Str("partner", game.partnerLogin).Int("host", game.isHost);
+  if (!PartnerMatchStart()) {
+    PartnerSend(PartnerChannel::Main, "&");
+    return false;
+  }
+  SwitchScreen(SCREEN_PARTNER_MATCH);
+  SoundSetStopAll(Sounds());
+  game.spellActive = 0;
+  ClearInvitation();
+  game.announcePending = 0;
+  StopNumberSounds();
+  return true;
+}
+
+void LeavePartnerPlay() {
+  SoundSetStopAll(Sounds());
+  game.spellActive = 0;
+  StopNumberSounds();
+  ReturnToMainMenu();
+  PartnerLinkClose();
+}

@@ -1,0 +1,246 @@
+// The peer link over the platform's sockets: ServerSocket, ReceiveSocket and
+// ClientSocket 0..7, the five channels over them, and the receive dispatch.
+#include "game/partner/peer_link.h"
+
+#include <array>
+#include <optional>
+#include <string>
+
+#include "game/partner/matchmaking.h"
+#include "game/partner/partner.h"
+#include "game/partner/partner_match.h"
+#include "game/shell/game_state.h"
+#include "game/shell/settings.h"
+#include "game/speech/relay.h"
+#include "platform/peer.h"
+#include "platform/trace.h"
+
+namespace {
+
+enum Family : int { kServer = 0, kReceive = 1, kClient = 2 };
+constexpr int kControlPort = 7;
+constexpr int kListenBacklog = 5;
+constexpr std::size_t kSendMax = 999;  // the 1000-byte send buffer with its terminator
+
+// The port each role sends a channel on (Main, Event, Announce, Ball, Control).
+constexpr std::array<int, 5> kHostSends = {0, 1, 4, 6, 7};
+constexpr std::array<int, 5> kGuestSends = {0, 2, 3, 5, 7};
+
+// What a socket that reads does with what arrives on port k.
+enum class ReadRole { Channel, Discard, LeaveUnread };
+struct PortRead {
+  ReadRole role;
+  PartnerChannel channel;
+};
+constexpr std::array<PortRead, 8> kHostReads = {{
+    {ReadRole::Channel, PartnerChannel::Main},   {ReadRole::LeaveUnread, {}},
+    {ReadRole::Channel, PartnerChannel::Event},  {ReadRole::Channel, PartnerChannel::Announce},
+    {ReadRole::Discard, {}},                     {ReadRole::Channel, PartnerChannel::Ball},
+    {ReadRole::Discard, {}},                     {ReadRole::Channel, PartnerChannel::Control},
+}};
+constexpr std::array<PortRead, 8> kGuestReads = {{
+    {ReadRole::Channel, PartnerChannel::Main},   {ReadRole::Channel, PartnerChannel::Event},
+    {ReadRole::LeaveUnread, {}},                 {ReadRole::Discard, {}},
+    {ReadRole::Channel, PartnerChannel::Announce}, {ReadRole::Discard, {}},
+    {ReadRole::Channel, PartnerChannel::Ball},   {ReadRole::Channel, PartnerChannel::Control},
+}};
+
+uint16_t Port(int k) { return static_cast<uint16_t>(GameSettings().peerPortBase + k); }
+
+platform::PeerSocket*& Slot(int family, int k) {
+  if (family == kServer) return game.serverSockets[k];
+  if (family == kReceive) return game.receiveSockets[k];
+  return game.clientSockets[k];
+}
+
+void HandshakeCheck(const std::string& text) {
+  const std::size_t bar = text.find('|');
+  const std::string login = text.substr(0, bar);
+  // Only the inviter, after Y, from his address (checked at the accept), under his login.
+  if (bar == std::string::npos || !game.matchPortsOpen || !ValidPartnerLogin(login) ||
+      login != game.partnerList[0].login) {
+    platform::TraceEvent("handshake_refused").Str("text", text);
+    LeavePartnerPlay();
+    return;
+  }
+  game.partnerLogin = login;
+  if (!BeginPartnerMatch()) {
+    LeavePartnerPlay();
+    return;
+  }
+  game.isHost = 1;
+}
+
+void Act(const PeerMessage& m) {
+  switch (m.op) {
+    case PeerOp::Handshake: HandshakeCheck(m.text.substr(1)); break;
+    case PeerOp::Clock: PartnerMatchClock(m.number); break;
+    case PeerOp::PartnerQuit: PartnerMatchAbort(); break;
+    case PeerOp::OpenChat:
+      if (!OpenChatFromMatch()) PartnerSend(PartnerChannel::Event, "~");
+      break;
+    case PeerOp::LeaveChat: LeaveChat(); break;
+    case PeerOp::TypingFocus:
+      if (m.number == 1) PartnerWritingStarted();
+      else PartnerWritingStopped();
+      break;
+    case PeerOp::OutOfPlay: PartnerOutOfPlay(m.number); break;
+    case PeerOp::Goal: PartnerScored(); break;
+    case PeerOp::Referee: PartnerRefereeFollow(m.number); break;
+    case PeerOp::ChatLine: ChatLineArrived(m.text); break;
+    case PeerOp::Restart: PartnerRestartFollow(m.number); break;
+    case PeerOp::TackleWon: PartnerTackleWon(); break;
+    case PeerOp::Ball: PartnerTakeBall(m.number, m.flag); break;
+    case PeerOp::Pause: PartnerMatchPause(); break;
+    case PeerOp::Resume: PartnerMatchResume(); break;
+    case PeerOp::Invitation: InvitationArrived(m.text.substr(1)); break;
+    case PeerOp::SavingStarts: StartSaving(); break;
+    case PeerOp::Transfer: PartnerMatchApplyTransfer(m.text); break;
+    case PeerOp::FullTime: PartnerMatchEnd(); break;
+    case PeerOp::HalfOver: PartnerHalfOver(); break;
+    case PeerOp::Accepted: InvitationAccepted(); break;
+    case PeerOp::Declined: InvitationDeclined(); break;
+    case PeerOp::TransferApplied: PartnerTransferAnswered(true); break;
+    case PeerOp::TransferFailed: PartnerTransferAnswered(false); break;
+  }
+}
+
+// Takes the waiting connections of port k: the control port one at a time (a second
+// invitation waits until the first connection closes); a match port only from the
+// inviter's address after the host's Y, every other connection closed at once.
+void AcceptWaiting(int k) {
+  platform::PeerSocket* server = game.serverSockets[k];
+  while (game.partnerLinkActive && PeerHasPending(server)) {
+    if (k == kControlPort) {
+      if (game.channelConnected[k] || !PeerAccept(server, game.receiveSockets[k])) return;
+      game.channelConnected[k] = 1;
+      PlayWaveFile("%slevel3\\reminder.wav");
+      return;
+    }
+    if (!game.channelConnected[k] && PeerAccept(server, game.receiveSockets[k])) {
+      const std::string from = PeerAddress(game.receiveSockets[k]);
+      if (game.matchPortsOpen && from == game.inviterAddress) {
+        game.channelConnected[k] = 1;
+        continue;
+      }
+      platform::TraceEvent("peer_refused").Int("port", k).Str("from", from);
+      PeerDisconnect(game.receiveSockets[k]);
+      continue;
+    }
+    platform::PeerSocket* extra = platform::PeerCreate(-1);
+    const bool taken = PeerAccept(server, extra);
+    platform::TraceEvent("peer_refused").Int("port", k).Str("from", PeerAddress(extra));
+    platform::PeerDestroy(extra);
+    if (!taken) return;
+  }
+}
+
+void Receive(platform::PeerSocket* socket, bool hostSide, int k) {
+  const PortRead r = (hostSide ? kHostReads : kGuestReads)[static_cast<std::size_t>(k)];
+  if (r.role == ReadRole::LeaveUnread) return;
+  std::array<char, 5001> buffer{};
+  const std::size_t max = r.role == ReadRole::Channel ? PartnerChannelReadBytes(r.channel) : 4096;
+  const int64_t n = platform::PeerRead(socket, buffer.data(), max);
+  if (r.role == ReadRole::Discard || n <= 0) return;
+  PartnerDispatchRead(r.channel, hostSide, std::string_view(buffer.data(), n > 0 ? static_cast<std::size_t>(n) : 0));
+}
+
+void Closed(bool hostSide, int k) {
+  if (k != kControlPort) {
+    PartnerMatchAbort();  // a lost match connection, whatever screen is current
+    return;
+  }
+  if (hostSide && game.matchPortsOpen) {
+    // The guest may have connected, sent the handshake and gone before this game
+    // served any of it: the connections and the handshake come first.
+    for (int port = 0; port < kControlPort && game.partnerLinkActive; ++port) AcceptWaiting(port);
+    if (game.partnerLinkActive && game.channelConnected[0]) Receive(game.receiveSockets[0], true, 0);
+    if (!game.partnerLinkActive) return;
+  }
+  if (hostSide) game.channelConnected[k] = 0;
+  ControlChannelClosed();
+  if (hostSide && game.partnerLinkActive) AcceptWaiting(k);  // an invitation that waited
+}
+
+void OnPeerEvent(platform::PeerSocket* socket, platform::PeerEvent event) {
+  const int tag = platform::PeerTag(socket);
+  if (tag < 0 || !game.partnerLinkActive) return;
+  const int family = tag / kPeerChannels;
+  const int k = tag % kPeerChannels;
+  switch (event) {
+    case platform::PeerEvent::Accept: AcceptWaiting(k); break;
+    case platform::PeerEvent::Receive: Receive(socket, family == kReceive, k); break;
+    case platform::PeerEvent::Close: Closed(family == kReceive, k); break;
+  }
+}
+
+}  // namespace
+
+void PartnerDispatchRead(PartnerChannel channel, bool hostSide, std::string_view read) {
+  const bool chatScreen = game.screen == SCREEN_VOICE_CHAT;
+  const std::vector<PeerMessage> messages = ParsePeerRead(channel, hostSide, chatScreen, read);
+  if (messages.empty())
+    platform::TraceEvent("recv").Str("channel", PartnerChannelName(channel)).Str("text", read).Int("ignored", 1);
+  for (const PeerMessage& m : messages) {
+    platform::TraceEvent("recv").Str("channel", PartnerChannelName(channel)).Str("text", m.text);
+    Act(m);
+  }
+  if (channel == PartnerChannel::Control && hostSide) game.isHost = 1;
+}
+
+bool PartnerLinkOpen() {
+  platform::PeerSetHandler(OnPeerEvent);
+  for (int k = 0; k < kPeerChannels; ++k)
+    for (int family : {kServer, kClient, kReceive}) Slot(family, k) = platform::PeerCreate(family * kPeerChannels + k);
+  const std::string& address = GameSettings().listenAddress;
+  for (int k = 0; k < kPeerChannels; ++k)
+    if (!platform::PeerListen(game.serverSockets[k], address, Port(k), kListenBacklog)) return false;
+  return true;
+}
+
+bool PartnerInvite(const std::string& address, const std::string& inviterId) {
+  if (!platform::PeerConnect(game.clientSockets[kControlPort], address, Port(kControlPort),
+                             GameSettings().listenAddress))
+    return false;
+  return PartnerSend(PartnerChannel::Control, "!" + inviterId + "|" + game.playerFirstName + "|" + game.playerLastName);
+}
+
+bool PartnerConnect(const std::string& login, const std::string& address, const std::string& textA,
+                    const std::string& textB) {
+  game.partnerLogin = login;
+  for (int k = 0; k < kControlPort; ++k)
+    if (!platform::PeerConnect(game.clientSockets[k], address, Port(k), GameSettings().listenAddress)) return false;
+  game.isHost = 0;
+  if (!PartnerSend(PartnerChannel::Main, "!" + textA + "|" + textB)) return false;
+  for (int k = 0; k < kControlPort; ++k) game.channelConnected[k] = 1;
+  return true;
+}
+
+bool PartnerSend(PartnerChannel channel, std::string_view text) {
+  text = text.substr(0, kSendMax);
+  const auto c = static_cast<std::size_t>(channel);
+  platform::PeerSocket* socket = game.isHost ? game.receiveSockets[kHostSends[c]] : game.clientSockets[kGuestSends[c]];
+  platform::TraceEvent("send").Str("channel", PartnerChannelName(channel)).Str("text", text);
+  return platform::PeerSend(socket, text);
+}
+
+void PartnerOpenMatchPorts() {
+  game.matchPortsOpen = 1;
+  game.inviterAddress = PeerAddress(game.receiveSockets[kControlPort]);
+}
+
+void PartnerLinkClose() {
+  if (!game.partnerLinkActive) return;
+  game.partnerLinkActive = 0;
+  RelayStop();
+  for (int k = 0; k < kPeerChannels; ++k) {
+    game.channelConnected[k] = 0;
+    for (int family : {kServer, kClient, kReceive}) {
+      platform::PeerDestroy(Slot(family, k));
+      Slot(family, k) = nullptr;
+    }
+  }
+  game.matchPortsOpen = 0;
+  game.inviterAddress.clear();
+  ServiceRemove();
+}
