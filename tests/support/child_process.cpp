@@ -68,6 +68,26 @@ bool WaitForLine(Child& child, std::string_view prefix, int timeoutMs, std::stri
   }
 }
 
+bool ReadLinesUntil(Child& child, std::string_view needle, int timeoutMs, std::vector<std::string>& lines) {
+  const long deadline = NowMs() + timeoutMs;
+  for (;;) {
+    std::size_t nl;
+    while ((nl = child.pending.find('\n')) != std::string::npos) {
+      lines.push_back(child.pending.substr(0, nl));
+      child.pending.erase(0, nl + 1);
+      if (lines.back().find(needle) != std::string::npos) return true;
+    }
+    long left = deadline - NowMs();
+    if (left <= 0) return false;
+    pollfd p{child.out, POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(left)) <= 0) continue;
+    char buffer[4096];
+    ssize_t n = ::read(child.out, buffer, sizeof buffer);
+    if (n <= 0) return false;
+    child.pending.append(buffer, static_cast<std::size_t>(n));
+  }
+}
+
 bool WaitExit(Child& child, int timeoutMs, int* exitCode) {
   const long deadline = NowMs() + timeoutMs;
   while (child.pid > 0) {

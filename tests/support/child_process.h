@@ -18,6 +18,8 @@ struct Child {
 bool WriteLine(Child& child, std::string_view line);
 // Reads lines until one starts with prefix; false on timeout or end of output.
 bool WaitForLine(Child& child, std::string_view prefix, int timeoutMs, std::string* line = nullptr);
+// Reads lines into lines until one contains needle (kept too); false on timeout or end of output.
+bool ReadLinesUntil(Child& child, std::string_view needle, int timeoutMs, std::vector<std::string>& lines);
 // Waits for the child to end; false on timeout. status gets its exit code.
 bool WaitExit(Child& child, int timeoutMs, int* exitCode = nullptr);
 void Kill(Child& child);

@@ -1,0 +1,132 @@
+// What one read of a peer socket means: every message of the table on its channel and
+// side, merged reads, ball ids in the receiver's numbering, and the replies of the
+// matchmaking service.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/partner/matchmaking.h"
+#include "game/partner/peer_messages.h"
+
+namespace {
+
+using C = PartnerChannel;
+
+struct Expect {
+  PeerOp op;
+  int32_t number = 0;
+  bool flag = false;
+};
+
+std::vector<Expect> Ops(C channel, bool host, bool chat, std::string_view read) {
+  std::vector<Expect> out;
+  for (const PeerMessage& m : ParsePeerRead(channel, host, chat, read)) out.push_back({m.op, m.number, m.flag});
+  return out;
+}
+
+bool operator==(const Expect& a, const Expect& b) { return a.op == b.op && a.number == b.number && a.flag == b.flag; }
+
+void PrintTo(const Expect& e, std::ostream* os) { *os << "op " << static_cast<int>(e.op) << " " << e.number << " " << e.flag; }
+
+TEST(PeerMessages, EveryMessageOfTheTableOnItsChannelAndSide) {
+  const bool H = true, G = false;
+  const struct {
+    C channel;
+    bool host, chat;
+    std::string read;
+    std::vector<Expect> ops;
+  } cases[] = {
+      {C::Main, H, false, "!bert|pair", {{PeerOp::Handshake}}},
+      {C::Main, G, false, "!bert|pair", {}},  // only the host takes a handshake
+      {C::Main, G, false, "@17", {{PeerOp::Clock, 17}}},
+      {C::Main, H, false, "&", {{PeerOp::PartnerQuit}}},
+      {C::Event, G, false, "^", {{PeerOp::Goal}}},
+      {C::Event, H, false, "*10042", {{PeerOp::OutOfPlay, 10042}}},
+      {C::Event, H, false, "&3", {{PeerOp::Referee, 3}}},
+      {C::Event, G, false, "#", {{PeerOp::OpenChat}}},
+      {C::Event, G, false, "~", {{PeerOp::LeaveChat}}},
+      {C::Event, G, true, "$1", {{PeerOp::TypingFocus, 1}}},
+      {C::Event, G, true, "$2", {{PeerOp::TypingFocus, 2}}},
+      {C::Event, G, false, "$1", {}},  // typing focus only on the chat screen
+      {C::Event, G, true, "hello", {{PeerOp::ChatLine}}},
+      {C::Event, G, false, "hello", {}},
+      {C::Event, G, true, "*star", {{PeerOp::OutOfPlay, 0}}},  // a chat line starting with * is not shown
+      {C::Announce, H, false, "@1", {{PeerOp::Restart, 1}}},
+      {C::Announce, G, false, "#", {{PeerOp::TackleWon}}},
+      {C::Ball, G, false, "!5,1", {{PeerOp::Ball, 105, true}}},
+      {C::Ball, G, false, "!105,0", {{PeerOp::Ball, 5, false}}},
+      {C::Ball, G, false, "!,1", {}},   // empty id
+      {C::Ball, G, false, "!0,1", {}},  // zero id
+      {C::Ball, H, false, "*1", {{PeerOp::Pause}}},
+      {C::Ball, H, false, "*2", {{PeerOp::Resume}}},
+      {C::Control, H, false, "!bert|Ann|One", {{PeerOp::Invitation}}},
+      {C::Control, H, false, "#1", {{PeerOp::SavingStarts}}},
+      {C::Control, H, false, "#2|5|", {{PeerOp::Transfer}}},
+      {C::Control, H, false, "&", {{PeerOp::FullTime}}},
+      {C::Control, H, false, "@", {{PeerOp::HalfOver}}},
+      {C::Control, G, false, "1", {{PeerOp::Accepted}}},
+      {C::Control, G, false, "2", {{PeerOp::Declined}}},
+      {C::Control, G, false, "#1", {{PeerOp::SavingStarts}}},
+      {C::Control, G, false, "#3", {{PeerOp::TransferApplied}}},
+      {C::Control, G, false, "#4", {{PeerOp::TransferFailed}}},
+      {C::Control, G, false, "!bert|Ann|One", {}},  // the guest takes no invitation
+      {C::Control, H, false, "1", {}},
+      {C::Main, H, false, "", {}},
+      {C::Main, H, false, std::string("@5\0&", 4), {{PeerOp::Clock, 5}}},  // cut at the NUL
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(Ops(c.channel, c.host, c.chat, c.read), c.ops)
+        << PartnerChannelName(c.channel) << (c.host ? " host " : " guest ") << "'" << c.read << "'";
+}
+
+TEST(PeerMessages, MergedReadsActOnEveryMessageWhereTheyCanBeToldApart) {
+  EXPECT_EQ(Ops(C::Ball, false, false, "!5,1!7,0*1"),
+            (std::vector<Expect>{{PeerOp::Ball, 105, true}, {PeerOp::Ball, 107, false}, {PeerOp::Pause}}));
+  EXPECT_EQ(Ops(C::Announce, true, false, "@2#"), (std::vector<Expect>{{PeerOp::Restart, 2}, {PeerOp::TackleWon}}));
+  EXPECT_EQ(Ops(C::Main, false, false, "@12@11&"),
+            (std::vector<Expect>{{PeerOp::Clock, 12}, {PeerOp::Clock, 11}, {PeerOp::PartnerQuit}}));
+  EXPECT_EQ(Ops(C::Control, false, false, "1#1"), (std::vector<Expect>{{PeerOp::Accepted}, {PeerOp::SavingStarts}}));
+  // Where the rest cannot be told apart, the first message takes the whole read.
+  EXPECT_EQ(Ops(C::Event, false, false, "^^"), (std::vector<Expect>{{PeerOp::Goal}}));
+  EXPECT_EQ(Ops(C::Main, true, false, "!bert|1&"), (std::vector<Expect>{{PeerOp::Handshake}}));
+  EXPECT_EQ(Ops(C::Ball, false, false, "!5,1junk"), (std::vector<Expect>{{PeerOp::Ball, 105, true}}));
+}
+
+TEST(PeerMessages, NumbersAndLogins) {
+  EXPECT_EQ(PeerNumber("-3x"), -3);
+  EXPECT_EQ(PeerNumber("x"), 0);
+  EXPECT_EQ(PeerNumber("99999999999999"), 2147483647);
+  for (const char* ok : {"a", "bert", "abc123"}) EXPECT_TRUE(ValidPartnerLogin(ok)) << ok;
+  for (const char* bad : {"", "abcdefg", "Bert", "../x", "a b", "a.dat"}) EXPECT_FALSE(ValidPartnerLogin(bad)) << bad;
+}
+
+TEST(ServiceReplies, ShowReplyBecomesTheWaitingList) {
+  auto list = std::make_unique<std::array<PartnerEntry, kPartnerListRoom>>();
+  EXPECT_EQ(ParseShowReply("0|anna^Ann^One|bert^Bert^Two Three|", *list), 2);
+  EXPECT_EQ((*list)[1].login, "bert");
+  EXPECT_EQ((*list)[1].lastName, "Two Three");
+  EXPECT_EQ(ParseShowReply("0|", *list), 1) << "nobody waiting: the placeholder";
+  EXPECT_EQ((*list)[0].login, "0");
+  EXPECT_EQ((*list)[1].login, "");
+  EXPECT_EQ(ParseShowReply("0|plain|", *list), 1);
+  EXPECT_EQ((*list)[0].login, "");
+  EXPECT_EQ((*list)[0].lastName, "plain");
+  std::string many = "0|";
+  for (int i = 0; i < kPartnerListRoom + 50; ++i) many += "p" + std::to_string(i) + "^F^L|";
+  EXPECT_EQ(ParseShowReply(many, *list), kPartnerListRoom) << "a longer list keeps its first entries";
+  EXPECT_EQ((*list)[kPartnerListRoom - 1].login, "p1099");
+}
+
+TEST(ServiceReplies, ChooseReplyAndRequestUrls) {
+  EXPECT_EQ(ParseChooseReply("0|bert|7|anna|127.0.0.1|extra"),
+            (std::array<std::string, 4>{"bert", "7", "anna", "127.0.0.1"}));
+  EXPECT_EQ(ParseChooseReply("0|bert"), (std::array<std::string, 4>{"bert", "", "", ""}));
+  EXPECT_EQ(ServiceWaitUrl("http://h:1", "anna", "id 1", "Ann Marie", "O'Neil"),
+            "http://h:1/kickvox/wait2.php?login=anna%20&%20user_id=id%201%20&f_name=Ann%20Marie%20&l_name=O%27Neil");
+  EXPECT_EQ(ServiceChooseUrl("http://h:1", "anna", "  bert "), "http://h:1/kickvox/choose2.php?login=anna&login2=bert");
+  EXPECT_EQ(ServiceShowUrl("http://h:1", "a&b"), "http://h:1/kickvox/show2.php?login=a%26b");
+  EXPECT_EQ(ServiceRemoveUrl("http://h:1", "anna"), "http://h:1/kickvox/rem2.php?login=anna");
+}
+
+}  // namespace
