@@ -41,16 +41,22 @@ void AskQuestionAgain() {
   game.questionPending = 1;
 }
 
-// Up and Down: the return position sits between the last entry and the first.
-void Step(int32_t by) {
+// While an invitation is out or open, Enter and the arrows repeat where things stand.
+bool RepeatInvitationState() {
   if (game.inviteSent) {
     SoundPlay(game.partnerSounds[kPartnerWaitAnswer], 0, 0);
-    return;
+    return true;
   }
   if (game.questionPending || game.invitationOpen) {
     AskQuestionAgain();
-    return;
+    return true;
   }
+  return false;
+}
+
+// Up and Down: the return position sits between the last entry and the first.
+void Step(int32_t by) {
+  if (RepeatInvitationState()) return;
   game.partnerIndex += by;
   if (game.partnerIndex < 0) game.partnerIndex = game.partnerCount;
   if (game.partnerIndex > game.partnerCount) game.partnerIndex = 0;
@@ -58,14 +64,7 @@ void Step(int32_t by) {
 }
 
 void Enter() {
-  if (game.inviteSent) {
-    SoundPlay(game.partnerSounds[kPartnerWaitAnswer], 0, 0);
-    return;
-  }
-  if (game.questionPending || game.invitationOpen) {
-    AskQuestionAgain();
-    return;
-  }
+  if (RepeatInvitationState()) return;
   if (game.partnerIndex == -1) game.partnerIndex = 0;
   if (game.partnerIndex == game.partnerCount) {
     LeavePartnerPlay();

@@ -37,6 +37,19 @@ int Bound(const char* address, int port, int type = SOCK_STREAM) {
   return -1;
 }
 
+// A connection from address to 127.0.0.1:port, or -1.
+int ConnectFrom(const char* address, int port) {
+  const int fd = Bound(address, 0);
+  if (fd < 0) return -1;
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(static_cast<uint16_t>(port));
+  ::inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0) return fd;
+  ::close(fd);
+  return -1;
+}
+
 // Eight ports free on both game addresses.
 int FreePortBase() {
   std::mt19937 random(static_cast<unsigned>(::getpid()));
@@ -253,13 +266,8 @@ TEST_F(PartnerPlay, OnlyTheInviterMayOpenTheMatchPorts) {
   Invite();
   anna->Run("key Y");  // Bert is not served yet: he has not heard the answer
   // A third game on another address connects to Anna's first match port.
-  const int third = Bound("127.0.0.3", 0);
+  const int third = ConnectFrom("127.0.0.3", portBase);
   ASSERT_GE(third, 0);
-  sockaddr_in to{};
-  to.sin_family = AF_INET;
-  to.sin_port = htons(static_cast<uint16_t>(portBase));
-  ::inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
-  ASSERT_EQ(::connect(third, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
   ASSERT_EQ(::send(third, "!bert|1", 7, 0), 7);
   ASSERT_TRUE(Serve({anna.get()}, [&] { return anna->Has("peer_refused"); }, 50)) << anna->Dump();
   EXPECT_EQ(anna->lines[static_cast<std::size_t>(anna->Index("peer_refused"))].Str("from"), "127.0.0.3");
@@ -277,13 +285,8 @@ TEST_F(PartnerPlay, AHandshakeWithoutABarIsRefusedWithoutAnAnswer) {
   Invite();
   anna->Run("key Y");
   // From the inviter's own address, before his game has heard the answer.
-  const int fake = Bound("127.0.0.2", 0);
+  const int fake = ConnectFrom("127.0.0.2", portBase);
   ASSERT_GE(fake, 0);
-  sockaddr_in to{};
-  to.sin_family = AF_INET;
-  to.sin_port = htons(static_cast<uint16_t>(portBase));
-  ::inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
-  ASSERT_EQ(::connect(fake, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
   ASSERT_EQ(::send(fake, "!bert", 5, 0), 5);
   const std::size_t mark = anna->Mark();
   EXPECT_TRUE(Serve({anna.get()}, [&] { return anna->Screen() == SCREEN_MAIN_MENU; }, 50)) << anna->Dump(mark);

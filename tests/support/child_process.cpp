@@ -45,47 +45,56 @@ bool WriteLine(Child& child, std::string_view line) {
   return ::write(child.in, text.data(), text.size()) == static_cast<ssize_t>(text.size());
 }
 
+namespace {
+
+// Reads what the child wrote until the deadline; false on timeout or end of output.
+bool ReadMore(Child& child, long deadline) {
+  const long left = deadline - NowMs();
+  if (left <= 0) return false;
+  pollfd p{child.out, POLLIN, 0};
+  if (::poll(&p, 1, static_cast<int>(left)) <= 0) return true;  // the deadline is checked again
+  char buffer[4096];
+  const ssize_t n = ::read(child.out, buffer, sizeof buffer);
+  if (n <= 0) return false;
+  child.pending.append(buffer, static_cast<std::size_t>(n));
+  return true;
+}
+
+// The next whole line the child wrote, if there is one.
+bool TakeLine(Child& child, std::string& line) {
+  const std::size_t nl = child.pending.find('\n');
+  if (nl == std::string::npos) return false;
+  line = child.pending.substr(0, nl);
+  child.pending.erase(0, nl + 1);
+  return true;
+}
+
+}  // namespace
+
 bool WaitForLine(Child& child, std::string_view prefix, int timeoutMs, std::string* line) {
   const long deadline = NowMs() + timeoutMs;
-  for (;;) {
-    std::size_t nl;
-    while ((nl = child.pending.find('\n')) != std::string::npos) {
-      std::string got = child.pending.substr(0, nl);
-      child.pending.erase(0, nl + 1);
+  std::string got;
+  do {
+    while (TakeLine(child, got)) {
       if (got.compare(0, prefix.size(), prefix) == 0) {
         if (line) *line = got;
         return true;
       }
     }
-    long left = deadline - NowMs();
-    if (left <= 0) return false;
-    pollfd p{child.out, POLLIN, 0};
-    if (::poll(&p, 1, static_cast<int>(left)) <= 0) continue;
-    char buffer[512];
-    ssize_t n = ::read(child.out, buffer, sizeof buffer);
-    if (n <= 0) return false;
-    child.pending.append(buffer, static_cast<std::size_t>(n));
-  }
+  } while (ReadMore(child, deadline));
+  return false;
 }
 
 bool ReadLinesUntil(Child& child, std::string_view needle, int timeoutMs, std::vector<std::string>& lines) {
   const long deadline = NowMs() + timeoutMs;
-  for (;;) {
-    std::size_t nl;
-    while ((nl = child.pending.find('\n')) != std::string::npos) {
-      lines.push_back(child.pending.substr(0, nl));
-      child.pending.erase(0, nl + 1);
-      if (lines.back().find(needle) != std::string::npos) return true;
+  std::string got;
+  do {
+    while (TakeLine(child, got)) {
+      lines.push_back(got);
+      if (got.find(needle) != std::string::npos) return true;
     }
-    long left = deadline - NowMs();
-    if (left <= 0) return false;
-    pollfd p{child.out, POLLIN, 0};
-    if (::poll(&p, 1, static_cast<int>(left)) <= 0) continue;
-    char buffer[4096];
-    ssize_t n = ::read(child.out, buffer, sizeof buffer);
-    if (n <= 0) return false;
-    child.pending.append(buffer, static_cast<std::size_t>(n));
-  }
+  } while (ReadMore(child, deadline));
+  return false;
 }
 
 bool WaitExit(Child& child, int timeoutMs, int* exitCode) {
