@@ -28,8 +28,9 @@ int LongPass(int cell, int k) {
   return ok ? PitchValue(r * kPitchCols + c) : -1;
 }
 
-// A shot of a forward needs his facing and Up held or not; it then goes on with the
-// strength Up gives any kick. Otherwise it hits the woodwork and the ball goes over.
+// A forward's shot goes on only from his facing, with Up held or not as given, at
+// the strength Up gives any kick; otherwise it hits the woodwork and the computer's
+// team gets the ball.
 struct ForwardShot {
   int id;
   int32_t facing;
