@@ -75,10 +75,6 @@ enum class Team : int { Player = 0, Computer = 1 };
 // The celebration of a goal by scorer; the tick waits for it to end.
 void GoalScored(Team scorer);
 
-// Off to the game-over screen: ticks off, match sounds stopped and released, the
-// result announced from matchPoints and outcomeCode.
-void LeaveMatch();
-
 // Clock and halves.
 [[nodiscard]] bool AdvanceClock();
 void EndOfHalf();
