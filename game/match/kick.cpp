@@ -1,14 +1,12 @@
 // Kicks of the player's team: the shot rules of the forwards and the goalkeeper,
 // the centre window that bends an off-centre kick, and the misdirected pass.
+#include <array>
+
 #include "game/match/match_internal.h"
 #include "game/shell/game_state.h"
 #include "game/shell/random.h"
 
 namespace {
-
-bool SequenceRunning() {
-  return game.outEvent.active || game.refereeEvent.active || game.restartEvent.active || game.goalCelebration;
-}
 
 // Two cells away in direction k, or -1 when the long pass would leave the table.
 int LongPass(int cell, int k) {
@@ -17,17 +15,40 @@ int LongPass(int cell, int k) {
   int r = row, c = col;
   bool ok = false;
   switch (k) {
-    case 1: ok = row >= 2; r = row - 2; break;
-    case 2: ok = row >= 2 && col <= 4; r = row - 2; c = col + 2; break;
-    case 3: ok = col <= 4; c = col + 2; break;
-    case 4: ok = row <= 3 && col <= 4; r = row + 2; c = col + 2; break;
-    case 5: ok = row <= 3; r = row + 2; break;
-    case 6: ok = row <= 3 && col >= 2; r = row + 2; c = col - 2; break;
-    case 7: ok = col >= 2; c = col - 2; break;
-    case 8: ok = row >= 2 && col >= 2; r = row - 2; c = col - 2; break;
+    case kDirUp: ok = row >= 2; r = row - 2; break;
+    case kDirUpRight: ok = row >= 2 && col <= 4; r = row - 2; c = col + 2; break;
+    case kDirRight: ok = col <= 4; c = col + 2; break;
+    case kDirDownRight: ok = row <= 3 && col <= 4; r = row + 2; c = col + 2; break;
+    case kDirDown: ok = row <= 3; r = row + 2; break;
+    case kDirDownLeft: ok = row <= 3 && col >= 2; r = row + 2; c = col - 2; break;
+    case kDirLeft: ok = col >= 2; c = col - 2; break;
+    case kDirUpLeft: ok = row >= 2 && col >= 2; r = row - 2; c = col - 2; break;
     default: break;
   }
   return ok ? PitchValue(r * kPitchCols + c) : -1;
+}
+
+// A forward's shot goes on only from his facing, with Up held or not as given, at
+// the strength Up gives any kick; otherwise it hits the woodwork and the computer's
+// team gets the ball.
+struct ForwardShot {
+  int id;
+  int32_t facing;
+  bool upHeld;
+  int missSound;
+  int missTo;
+};
+
+constexpr std::array<ForwardShot, 3> kForwardShots = {{
+    {8, kFacingRight, true, kMatchHitThePost, 101},
+    {9, kFacingForward, false, kMatchHitTheBar, 101},
+    {10, kFacingLeft, true, kMatchHitThePost, 102},
+}};
+
+const ForwardShot* ShotOf(int id) {
+  for (const ForwardShot& s : kForwardShots)
+    if (s.id == id) return &s;
+  return nullptr;
 }
 
 }  // namespace
@@ -37,29 +58,29 @@ int KickTarget(OwnPlayer& p) {
   p.windowLow = -w;
   p.windowHigh = w;
   int k;
-  if (p.id == 9 && p.facing != 1) {
+  if (p.id == 9 && p.facing != kFacingForward) {
     p.strength = 2;
     k = p.facing;
   } else if (p.ballPos > -w && p.ballPos < w) {
     k = p.facing;
   } else if (p.id == kOwnKeeper) {
-    k = 6;
+    k = kDirDownLeft;
   } else if (p.id == 9) {
     p.strength = 2;
     k = p.facing;
   } else if (p.ballPos <= -w) {
     k = p.facing - 1;
-    if (k < 1) k = 8;
+    if (k < kDirUp) k = kDirUpLeft;
   } else {
     k = p.facing + 1;
-    if (k > 8) k = 1;
+    if (k > kDirUpLeft) k = kDirUp;
   }
   p.kickDir = k;
   game.passDir = k;
   if (p.id == kOwnKeeper) {
-    if (k >= 3 && k <= 7) return -1;  // into his own goal
-    if (k == 2) return 2;
-    if (k == 8) return 1;
+    if (k >= kDirRight && k <= kDirLeft) return -1;  // into his own goal
+    if (k == kDirUpRight) return 2;
+    if (k == kDirUpLeft) return 1;
     return p.strength == 2 ? 4 : 109;
   }
   const int cell = FindCell(p.id);
@@ -79,9 +100,9 @@ void MisdirectedPass() {
   StopBallAndSteps();
   StopPassCues();
   int& dir = game.passDir;
-  if (dir == 2 || dir == 4 || dir == 6 || dir == 8) dir += 1;
-  if (game.ballHolder == 9) dir = 3;
-  else if (dir > 8 || dir < 1) dir = 1;  // also before any kick of the match, when it is still 0
+  if (dir == kDirUpRight || dir == kDirDownRight || dir == kDirDownLeft || dir == kDirUpLeft) dir += 1;
+  if (game.ballHolder == 9) dir = kDirRight;
+  else if (dir > kDirUpLeft || dir < kDirUp) dir = kDirUp;  // also before any kick of the match, when it is still 0
   const int target = Neighbour(cell, dir, false);
   if (target <= 0) return;
   if (target < kBorder) GiveBall(target, true);
@@ -94,7 +115,7 @@ void Kick() {
     StopBallAndSteps();
     StopPassCues();
     game.throwInPending = 0;
-    RefereeEvent(4);
+    RefereeEvent(RefereeKind::ThrowInFoul);
     return;
   }
   OwnPlayer* found = nullptr;
@@ -112,58 +133,33 @@ void Kick() {
   static constexpr int kKickSounds[5] = {kMatchHook, kMatchKick1, kMatchKick1 + 1, kMatchKick1 + 2, kMatchKick1 + 3};
   SoundPlayWait(Snd(kKickSounds[Random() % 5]), 0, 0);
   const bool up = game.upHeld != 0;
-  int strength = up ? 2 : 1;
-  switch (p.id) {
-    case 8:
-      if (!(p.facing == 2 && up)) {
-        SoundPlayWait(Snd(kMatchHitThePost), 0, 0);
-        GiveBall(101, true);
-        return;
-      }
-      strength = 2;
-      break;
-    case 9:
-      if (!(p.facing == 1 && !up)) {
-        SoundPlayWait(Snd(kMatchHitTheBar), 0, 0);
-        GiveBall(101, true);
-        return;
-      }
-      strength = 1;
-      break;
-    case 10:
-      if (!(p.facing == 8 && up)) {
-        SoundPlayWait(Snd(kMatchHitThePost), 0, 0);
-        GiveBall(102, true);
-        return;
-      }
-      strength = 2;
-      break;
-    case kOwnKeeper:
-      if (p.facing != game.directionCode) {
-        CpuScores();
-        p.facing = 1;
-        return;
-      }
-      break;
-    default: break;
+  if (const ForwardShot* shot = ShotOf(p.id); shot && !(p.facing == shot->facing && up == shot->upHeld)) {
+    SoundPlayWait(Snd(shot->missSound), 0, 0);
+    GiveBall(shot->missTo, true);
+    return;
   }
-  p.strength = strength;
+  if (p.id == kOwnKeeper && p.facing != game.directionCode) {
+    GoalScored(Team::Computer);
+    p.facing = kFacingForward;
+    return;
+  }
+  p.strength = up ? 2 : 1;
   const int res = KickTarget(p);
   if (res == -1) {
-    CpuScores();
-    p.facing = 1;
+    GoalScored(Team::Computer);
+    p.facing = kFacingForward;
   } else if (res == -2) {
     SoundPlayWait(Snd(kMatchHitThePost), 0, 0);
     GiveBall(101, true);
   } else if (res >= 12 && res < kBorder) {
     GiveBall(res, true);
-    p.facing = 1;
+    p.facing = kFacingForward;
   } else if (res >= kBorder) {
     OutEvent(res);
-    p.facing = 1;
+    p.facing = kFacingForward;
   } else if (IsOwnId(res)) {
     if (p.facing == game.directionCode && game.passDir == game.directionCode) GiveBall(res, true);
     else MisdirectedPass();
-    p.facing = 1;
+    p.facing = kFacingForward;
   }
 }

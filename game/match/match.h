@@ -13,6 +13,9 @@ bool MatchKeyDown(uint32_t key, int repeat, int leftHand);
 void MatchKeyUp(uint32_t key);
 // Stops every match sound (help, pause).
 void StopMatchSounds();
+// Off to the game-over screen: ticks off, match sounds stopped and released, the
+// result announced from matchPoints and outcomeCode (Esc, full time, a save).
+void LeaveMatch();
 
 // For the saved-game loader and the help pages.
 [[nodiscard]] bool LoadMatchSounds();

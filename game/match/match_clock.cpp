@@ -5,6 +5,19 @@
 #include "game/shell/game_state.h"
 #include "game/shell/shell.h"
 
+namespace {
+
+int HalfOverPhrase() { return game.half == 1 ? kMatchTimeOver : kMatchTimeOver2; }
+
+}  // namespace
+
+void LeaveMatch() {
+  game.tickEnabled = 0;
+  StopMatchSounds();
+  ReleaseMatchSounds();
+  EnterScreen(SCREEN_GAME_OVER);
+}
+
 bool AdvanceClock() {
   game.clockSeconds -= 1;
   if (game.clockSeconds < 0) {
@@ -18,23 +31,20 @@ void EndOfHalf() {
   StopBallAndSteps();
   StopPassCues();
   SoundPlayWait(Snd(kMatchWhistle2), 0, 0);
-  SoundPlay(Snd(game.half == 1 ? kMatchTimeOver : kMatchTimeOver2), 0, 0);
+  SoundPlay(Snd(HalfOverPhrase()), 0, 0);
   SoundPlay(Snd(kMatchApplause1), -5000, 0);
   SoundPlay(Snd(kMatchApplause2), 5000, 0);
   game.halfOver = 1;
 }
 
 void HalfTransition() {
-  if (SoundIsPlaying(Snd(game.half == 1 ? kMatchTimeOver : kMatchTimeOver2))) return;
+  if (SoundIsPlaying(Snd(HalfOverPhrase()))) return;
   game.half += 1;
   if (game.half == 2) {
-    RestartEvent(2);
+    RestartEvent(RestartKind::SecondHalf);
     return;
   }
   if (game.half != 3) return;
-  game.tickEnabled = 0;
-  StopMatchSounds();
-  ReleaseMatchSounds();
   if (game.goalsPlayer > game.goalsComputer) {
     game.matchPoints = 2;
     game.outcomeCode = 20;
@@ -44,5 +54,5 @@ void HalfTransition() {
     game.matchPoints = 0;
     game.outcomeCode = 30;
   }
-  EnterScreen(SCREEN_GAME_OVER);
+  LeaveMatch();
 }

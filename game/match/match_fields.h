@@ -10,7 +10,47 @@
 
 inline constexpr int kTeamSize = 11;
 
-// A referee or restart sequence: advanced once per tick while active.
+// Directions on the pitch, clockwise from up (towards the computer's goal). Plain
+// numbers underneath: facings, kicks and passes turn by adding and subtracting 1,
+// and the saved game and the driver's state line hold them as such.
+enum Direction : int32_t {
+  kDirUp = 1,
+  kDirUpRight = 2,
+  kDirRight = 3,
+  kDirDownRight = 4,
+  kDirDown = 5,
+  kDirDownLeft = 6,
+  kDirLeft = 7,
+  kDirUpLeft = 8,
+};
+
+// The three ways a player of the player's team faces; the pass cue (directionCode)
+// names one of the same three.
+inline constexpr int32_t kFacingForward = kDirUp;
+inline constexpr int32_t kFacingRight = kDirUpRight;
+inline constexpr int32_t kFacingLeft = kDirUpLeft;
+
+// Referee calls, named by what started them; the ball goes to the side named.
+enum class RefereeKind : int32_t {
+  TackleFoul = 1,         // penalty for the computer's team
+  StalledPossession = 2,  // 20 s without a change of possession: free kick for the other team
+  CpuFoul = 3,            // penalty for the player's team
+  ThrowInFoul = 4,        // throw-in not taken with Ctrl: free kick for the computer's team
+  CatchFoul = 5,          // penalty for the computer's team
+  CtrlFoul = 6,           // Ctrl kick with no allowance left: penalty for the computer's team
+};
+
+// Restarts announced before play goes on.
+enum class RestartKind : int32_t {
+  GoalKick = 1,      // after the goalkeeper's catch
+  SecondHalf = 2,    // kick-off of the second half, to the side that held the ball
+  KickOff = 3,       // kick-off of the match
+  AfterCpuGoal = 4,  // the computer's team scored and restarts
+  AfterOwnGoal = 5,  // the player's team scored and restarts
+};
+
+// A referee or restart sequence: advanced once per tick while active. kind holds
+// a RefereeKind or a RestartKind as its number.
 struct MatchSequence {
   uint8_t active = 0;
   int32_t step = 0;
@@ -30,8 +70,8 @@ struct MatchFields {
   CpuPlayer cpuPlayers[kTeamSize] = {};
 
   int32_t ballHolder = 0;
-  int32_t passDir = 0;
-  int32_t directionCode = 0;
+  int32_t passDir = 0;        // Direction of the last kick of the player's team
+  int32_t directionCode = 0;  // the facing the holder must pass in: kFacingForward, kFacingRight or kFacingLeft
   int32_t goalsPlayer = 0;
   int32_t goalsComputer = 0;
   int32_t clockMinutes = 0;

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "game/audio/sound.h"
+#include "game/match/match_fields.h"
 #include "game/match/match_players.h"
 #include "game/match/match_sound_table.h"
 
@@ -35,10 +36,20 @@ void StopCommentary();
 void StopPassCues();
 void StopFootsteps();
 void StopBallAndSteps();
+void StopExcitedCrowd();  // both bgrn2 copies
 void StartCrowd(int32_t volume);  // both crowd loops and the 3D bed, 300 ms apart
+
+// Countdowns and counts drawn at the start of a match and again when they run out.
+[[nodiscard]] int32_t DrawCtrlAllowance();
+[[nodiscard]] int32_t DrawCpuFoulCountdown();
+[[nodiscard]] int32_t DrawReactionCountdown();
+[[nodiscard]] int32_t DrawFallCountdown();
+[[nodiscard]] int32_t DrawKeeperSaves();
 
 // Possession.
 void GiveBall(int id, bool openPlay);
+// Nobody holds the ball; the computer players start counting their period afresh.
+void ResetPossession();
 void AnnounceHolder();
 void HolderSounds();
 void CpuBallSound();
@@ -51,14 +62,18 @@ void Kick();
 [[nodiscard]] int KickTarget(OwnPlayer& p);
 void MisdirectedPass();
 
-// Referee sequences and goals.
-void RefereeEvent(int kind);
-void RestartEvent(int kind);
+// Referee sequences and goals. The first call starts a sequence; the tick calls
+// it again with the stored kind until it ends.
+void RefereeEvent(RefereeKind kind);
+void RestartEvent(RestartKind kind);
 void OutEvent(int cell);
+// A sequence or a goal celebration runs: play, the clock and most keys stand still.
+[[nodiscard]] bool SequenceRunning();
 void CornerKick();
 void NearestPlayer(int row, int column, bool ownTeam);
-void CpuScores();
-void PlayerScores();
+enum class Team : int { Player = 0, Computer = 1 };
+// The celebration of a goal by scorer; the tick waits for it to end.
+void GoalScored(Team scorer);
 
 // Clock and halves.
 [[nodiscard]] bool AdvanceClock();

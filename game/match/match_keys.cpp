@@ -11,17 +11,16 @@
 
 namespace {
 
-bool SequenceRunning() {
-  return game.outEvent.active || game.refereeEvent.active || game.restartEvent.active || game.goalCelebration;
-}
-
 int NumberSound(int id) { return id == kOwnKeeper ? kMatchGoalkeeper : kMatchNumber1 + id - 1; }
 
-void AbandonMatch() {
-  game.tickEnabled = 0;
-  StopMatchSounds();
-  ReleaseMatchSounds();
-  EnterScreen(SCREEN_GAME_OVER);
+// The phrase that names a facing, or -1 for none of the three.
+int FacingPhrase(int32_t facing) {
+  switch (facing) {
+    case kFacingForward: return kMatchForward;
+    case kFacingRight: return kMatchRight;
+    case kFacingLeft: return kMatchLeft;
+    default: return -1;
+  }
 }
 
 void CrowdVolume(int change) {
@@ -39,21 +38,22 @@ void Turn(int side) {
   OwnPlayer* p = ControlledPlayer();
   if (!p) return;
   if (p->id == kOwnKeeper) {
-    p->facing = 1;
+    p->facing = kFacingForward;
   } else if (side == 1) {
     int f = p->facing - 1;
-    if (f == 0) f = 8;
-    if (f >= 3 && f <= 7) f = 8;
+    if (f == 0) f = kDirUpLeft;
+    if (f >= kDirRight && f <= kDirLeft) f = kFacingLeft;
     p->facing = f;
   } else {
     int f = p->facing + 1;
-    if (f == 9) f = 1;
-    if (f >= 3 && f <= 7) f = 2;
+    if (f == 9) f = kDirUp;
+    if (f >= kDirRight && f <= kDirLeft) f = kFacingRight;
     p->facing = f;
   }
   StopCommentary();
-  const int phrase = p->facing == 2 ? kMatchRight : (p->facing == 8 ? kMatchLeft : kMatchForward);
-  SoundPlay(Snd(phrase), 0, 0);
+  // Anything but right or left is spoken as forward.
+  const int phrase = FacingPhrase(p->facing);
+  SoundPlay(Snd(phrase >= 0 ? phrase : kMatchForward), 0, 0);
 }
 
 void GetUp() {
@@ -69,7 +69,7 @@ void GetUp() {
 void GoalkeeperCatch() {
   if (game.actionLock || !Own(kOwnKeeper).controlled) return;
   if (game.ballHolder == kOwnKeeper) {
-    CpuScores();
+    GoalScored(Team::Computer);
   } else if (game.ballHolder == 109 && game.ctrlAllowance >= 0) {
     game.actionLock = 1;
     StopBallAndSteps();
@@ -78,9 +78,9 @@ void GoalkeeperCatch() {
     game.catchCountdown -= 1;
     if (game.catchCountdown < 0) {
       game.catchCountdown = Random() % 3 - game.difficulty + 6;
-      RefereeEvent(5);
+      RefereeEvent(RefereeKind::CatchFoul);
     } else {
-      RestartEvent(1);
+      RestartEvent(RestartKind::GoalKick);
     }
   }
 }
@@ -98,14 +98,9 @@ bool Tackle() {
     game.tackleMade = 1;
     return true;
   }
-  for (OwnPlayer& o : game.ownPlayers) o.hasBall = 0;
-  for (CpuPlayer& c : game.cpuPlayers) {
-    c.hasBall = 0;
-    c.counter = 0;
-    c.period = (11 - game.difficulty) * 2;
-  }
+  ResetPossession();
   game.actionLock = 1;
-  RefereeEvent(1);
+  RefereeEvent(RefereeKind::TackleFoul);
   return false;
 }
 
@@ -114,7 +109,7 @@ bool CtrlCheck(int leftHand) {
   if (game.ctrlAllowance < 0) {
     StopBallAndSteps();
     StopPassCues();
-    RefereeEvent(6);
+    RefereeEvent(RefereeKind::CtrlFoul);
     return false;
   }
   OwnPlayer& p = Own(game.ballHolder);
@@ -124,11 +119,11 @@ bool CtrlCheck(int leftHand) {
 
 void CtrlKick(int leftHand) {
   if (!IsOwnId(game.ballHolder) || !Own(game.ballHolder).controlled) return;
-  if (game.ballHolder == kOwnKeeper) Own(kOwnKeeper).facing = leftHand ? 2 : 8;
+  if (game.ballHolder == kOwnKeeper) Own(kOwnKeeper).facing = leftHand ? kFacingRight : kFacingLeft;
   if (game.ballHolder < kOwnKeeper && game.throwInPending == 0 && !CtrlCheck(leftHand)) return;
   game.throwInPending = 0;
   Kick();
-  if (IsOwnId(game.ballHolder)) Own(game.ballHolder).facing = 1;
+  if (IsOwnId(game.ballHolder)) Own(game.ballHolder).facing = kFacingForward;
 }
 
 void Pause() {
@@ -175,8 +170,7 @@ void PlayKey(uint32_t key, int leftHand) {
     case kKeyD: {
       StopCommentary();
       if (const OwnPlayer* p = ControlledPlayer()) {
-        const int phrase = p->facing == 1 ? kMatchForward : (p->facing == 2 ? kMatchRight : (p->facing == 8 ? kMatchLeft : -1));
-        if (phrase >= 0) SoundPlay(Snd(phrase), 0, 0);
+        if (const int phrase = FacingPhrase(p->facing); phrase >= 0) SoundPlay(Snd(phrase), 0, 0);
       }
       break;
     }
@@ -191,7 +185,7 @@ void PlayKey(uint32_t key, int leftHand) {
 void SelectPlayer(uint32_t key) {
   for (OwnPlayer& p : game.ownPlayers) {
     p.controlled = 0;
-    p.facing = 1;
+    p.facing = kFacingForward;
   }
   int id = 0;
   if (key == kKeyEnter) id = kOwnKeeper;
@@ -232,7 +226,7 @@ bool MatchKeyDown(uint32_t key, int /*repeat*/, int leftHand) {
   }
   if (game.halfOver) return true;
   if (key == kKeyEscape) {
-    AbandonMatch();
+    LeaveMatch();  // outcomeCode is still 10 and matchPoints 0: plain game over
     return true;
   }
   if (key >= kKeyNumpad0 && key <= kKeyNumpad9) key = kKey0 + (key - kKeyNumpad0);

@@ -1,8 +1,26 @@
 // The 110 match sounds: loading, releasing and the groups that stop together.
+#include <array>
+#include <string>
+
 #include "game/match/match.h"
 #include "game/match/match_internal.h"
 #include "game/shell/game_state.h"
 #include "platform/clock.h"
+
+namespace {
+
+// The file names of the match sounds in index order, as the slot loader takes them.
+std::span<const std::string> MatchSoundNames() {
+  static const std::array<std::string, kMatchSoundCount> names = [] {
+    std::array<std::string, kMatchSoundCount> out;
+    const auto entries = MatchSoundEntries();
+    for (std::size_t i = 0; i < out.size(); ++i) out[i] = entries[i].name;
+    return out;
+  }();
+  return names;
+}
+
+}  // namespace
 
 SoundHandle Snd(int index) { return game.matchSounds[index].sound; }
 SoundHandle Snd3D(int index) { return game.matchSounds[index].buffer3D; }
@@ -14,22 +32,10 @@ bool LoadMatchSounds() {
   // even after an earlier match has released its set.
   game.soundsReleased = 0;
   const auto entries = MatchSoundEntries();
-  for (int i = 0; i < kMatchSoundCount; ++i) {
-    SoundSlot& slot = game.matchSounds[i];
-    const MatchSoundEntry& e = entries[static_cast<std::size_t>(i)];
-    if (e.is3D) {
-      slot.sound = SoundLoad3D(e.name);
-      slot.buffer3D = slot.sound;
-      slot.is3D = 1;
-    } else {
-      slot.sound = SoundLoad(e.name);
-      slot.buffer3D = nullptr;
-      slot.is3D = 0;
-    }
-    if (!slot.sound) {
-      ReleaseMatchSounds();
-      return false;
-    }
+  for (int i = 0; i < kMatchSoundCount; ++i) game.matchSounds[i].is3D = entries[static_cast<std::size_t>(i)].is3D;
+  if (!SoundSlotsLoad(game.matchSounds, MatchSoundNames())) {
+    ReleaseMatchSounds();
+    return false;
   }
   game.soundsReleased = 0;
   return true;
@@ -38,11 +44,7 @@ bool LoadMatchSounds() {
 void ReleaseMatchSounds() {
   if (game.soundsReleased) return;
   game.soundsReleased = 1;
-  for (SoundSlot& slot : game.matchSounds) {
-    slot.buffer3D = nullptr;
-    SoundRelease(slot.sound);
-    slot.sound = nullptr;
-  }
+  SoundSlotsRelease(game.matchSounds);
   if (game.listener) {
     SoundReleaseListener(game.listener);
     game.listener = nullptr;
@@ -66,6 +68,11 @@ void StopPassCues() {
 
 void StopFootsteps() {
   for (int i = kMatchStep1; i < kMatchRun1; ++i) SoundStop(Snd(i));
+}
+
+void StopExcitedCrowd() {
+  SoundStop(Snd(kMatchExcitedCrowd));
+  SoundStop(Snd(kMatchExcitedCrowd + 1));
 }
 
 void StopBallAndSteps() {

@@ -5,22 +5,18 @@
 #include "game/shell/random.h"
 
 void ResetPlayers() {
-  const int d = game.difficulty;
+  ResetPossession();
   for (int k = 0; k < kTeamSize; ++k) {
     OwnPlayer& p = game.ownPlayers[k];
     p.controlled = 0;
     p.id = k + 1;
-    p.hasBall = 0;
     p.moving = 0;
     p.fallen = 0;
   }
   for (int j = 0; j < kTeamSize; ++j) {
     CpuPlayer& c = game.cpuPlayers[j];
-    c.hasBall = 0;
-    c.counter = 0;
-    c.period = (11 - d) * 2;
     c.id = 101 + j;
-    if (c.id == kCpuKeeper) c.savesLeft = Random() % 3 + 3 + d;
+    if (c.id == kCpuKeeper) c.savesLeft = DrawKeeperSaves();
   }
 }
 
@@ -44,11 +40,17 @@ void ClearTransientFlags() {
   game.throwInPending = 0;
 }
 
+int32_t DrawCtrlAllowance() { return Random() % 2; }
+int32_t DrawCpuFoulCountdown() { return Random() % 5 + 20 * game.difficulty; }
+int32_t DrawReactionCountdown() { return Random() % 3 + game.difficulty; }
+int32_t DrawFallCountdown() { return (10 - game.difficulty) * 100 - Random() % 100; }
+int32_t DrawKeeperSaves() { return Random() % 3 + 3 + game.difficulty; }
+
 void DrawMatchParameters() {
-  const int d = game.difficulty;
-  game.ctrlAllowance = Random() % 2;
-  game.cpuFoulCountdown = Random() % 5 + 20 * d;
-  game.catchCountdown = Random() % 5 - d + 6;
+  game.ctrlAllowance = DrawCtrlAllowance();
+  game.cpuFoulCountdown = DrawCpuFoulCountdown();
+  // Wider than the redraw after a catch foul.
+  game.catchCountdown = Random() % 5 - game.difficulty + 6;
 }
 
 bool MatchStart() {
@@ -63,11 +65,10 @@ bool MatchStart() {
   game.half = 1;
   game.possessionSteps = 0;
   game.ballPan = 0;
-  const int d = game.difficulty;
   DrawMatchParameters();
-  game.reactionCountdown = Random() % 3 + d;
-  game.fallCountdown = (10 - d) * 100 - Random() % 100;
-  RestartEvent(3);
+  game.reactionCountdown = DrawReactionCountdown();
+  game.fallCountdown = DrawFallCountdown();
+  RestartEvent(RestartKind::KickOff);
   game.level = 1;
   return true;
 }

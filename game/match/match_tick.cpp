@@ -8,10 +8,6 @@
 
 namespace {
 
-bool SequenceRunning() {
-  return game.outEvent.active || game.refereeEvent.active || game.restartEvent.active || game.goalCelebration;
-}
-
 void OwnHolderStep() {
   OwnPlayer& p = Own(game.ballHolder);
   const int d = game.difficulty;
@@ -23,13 +19,13 @@ void OwnHolderStep() {
     if (!p.fallen) SoundResumeLoop(Snd(kMatchSteps), 0, 0);
     game.fallCountdown -= 1;
     if (game.fallCountdown >= 0) return;
-    game.fallCountdown = (10 - d) * 100 - Random() % 100;
+    game.fallCountdown = DrawFallCountdown();
     p.fallen = 1;
     SoundStop(Snd(kMatchSteps));
     SoundPlay(Snd(kMatchFall), 0, 0);
     return;
   }
-  if (game.ballHolder == kOwnKeeper) CpuScores();
+  if (game.ballHolder == kOwnKeeper) GoalScored(Team::Computer);
   else MisdirectedPass();
 }
 
@@ -40,16 +36,16 @@ int CpuThink(CpuPlayer& c) {
   const int cell = FindCell(c.id);
   const int column = cell % kPitchCols;
   if (c.mode == 1) {
-    if (column >= 2 && column <= 4) c.dir = Random() % 3 + 4;
-    else if (column == 1) c.dir = 4;
-    else if (column == 5) c.dir = 6;
+    if (column >= 2 && column <= 4) c.dir = Random() % 3 + kDirDownRight;  // down-right, down or down-left
+    else if (column == 1) c.dir = kDirDownRight;
+    else if (column == 5) c.dir = kDirDownLeft;
   } else {
-    c.dir = Random() % 8 + 1;
+    c.dir = Random() % 8 + kDirUp;
   }
   if (c.id == kCpuKeeper) {
     c.savesLeft -= 1;
     if (c.savesLeft < 1) {
-      c.savesLeft = Random() % 3 + 3 + game.difficulty;
+      c.savesLeft = DrawKeeperSaves();
       return -1;
     }
     static constexpr int kClearances[6] = {0, 8, 102, 9, 101, 10};
@@ -73,7 +69,6 @@ int Intercept(int target) {
 }
 
 void CpuHolderStep() {
-  const int d = game.difficulty;
   for (CpuPlayer& c : game.cpuPlayers) {
     if (!c.hasBall) continue;
     c.mode = game.reactionCountdown > 0 ? 1 : 2;
@@ -82,16 +77,16 @@ void CpuHolderStep() {
     SoundPlay(Snd(kMatchHook), game.ballPan, -1250);
     game.cpuFoulCountdown -= 1;
     if (game.cpuFoulCountdown < 0) {
-      game.cpuFoulCountdown = Random() % 5 + 20 * d;
+      game.cpuFoulCountdown = DrawCpuFoulCountdown();
       StopBallAndSteps();
       StopPassCues();
-      RefereeEvent(3);
+      RefereeEvent(RefereeKind::CpuFoul);
       return;
     }
     game.reactionCountdown -= 1;
-    if (game.reactionCountdown < 0) game.reactionCountdown = Random() % 3 + d;
+    if (game.reactionCountdown < 0) game.reactionCountdown = DrawReactionCountdown();
     if (target == -1) {
-      PlayerScores();
+      GoalScored(Team::Player);
       return;
     }
     if (target >= kBorder) {
@@ -113,7 +108,7 @@ void MatchStep() {
     StopBallAndSteps();
     StopPassCues();
     if (IsOwnId(game.ballHolder)) Own(game.ballHolder).hasBall = 0;
-    RefereeEvent(2);
+    RefereeEvent(RefereeKind::StalledPossession);
     return;
   }
   if (IsOwnId(game.ballHolder)) OwnHolderStep();
@@ -129,7 +124,7 @@ void MatchTick() {
     SoundStop(Snd(kMatchGoalRoar + 1));
     SoundStop(Snd(kMatchMiss));
     SoundStop(Snd(kMatchMiss + 1));
-    RestartEvent(game.ballHolder < 100 ? 4 : 5);
+    RestartEvent(game.ballHolder < 100 ? RestartKind::AfterCpuGoal : RestartKind::AfterOwnGoal);
     game.actionLock = 0;
     return;
   }
@@ -138,11 +133,11 @@ void MatchTick() {
     return;
   }
   if (game.refereeEvent.active) {
-    RefereeEvent(game.refereeEvent.kind);
+    RefereeEvent(static_cast<RefereeKind>(game.refereeEvent.kind));
     return;
   }
   if (game.restartEvent.active) {
-    RestartEvent(game.restartEvent.kind);
+    RestartEvent(static_cast<RestartKind>(game.restartEvent.kind));
     return;
   }
   if (game.halfOver) {

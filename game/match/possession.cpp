@@ -14,7 +14,8 @@ void ChooseDirectionCode() {
   if (k == 3 && column > 4) k = 2;
   if (game.ballHolder == 8 && k < 3) k = 3;
   if (game.ballHolder == 10 && k > 1) k = 1;
-  game.directionCode = k == 1 ? 8 : (k == 2 ? 1 : 2);
+  static constexpr int32_t kCodes[4] = {0, kFacingLeft, kFacingForward, kFacingRight};  // by k, left to right
+  game.directionCode = kCodes[k];
 }
 
 void PassCue() {
@@ -25,7 +26,7 @@ void PassCue() {
     StopPassCues();  // the forwards get no cue
     return;
   }
-  const int pan = game.directionCode == 2 ? 5000 : (game.directionCode == 8 ? -5000 : 0);
+  const int pan = game.directionCode == kFacingRight ? 5000 : (game.directionCode == kFacingLeft ? -5000 : 0);
   SoundLoop(Snd(kCues[k]), pan, -300);
 }
 
@@ -52,11 +53,6 @@ void Footsteps(bool moving) {
   CpuBallSound();
 }
 
-void StopExcitedCrowd() {
-  SoundStop(Snd(kMatchExcitedCrowd));
-  SoundStop(Snd(kMatchExcitedCrowd + 1));
-}
-
 void CrowdExcitement(int level) {
   const int32_t volume = level == 1 ? game.crowdVolume - 800 : game.crowdVolume;
   SoundPlay(Snd(kMatchExcitedCrowd), -5000, volume);
@@ -64,7 +60,24 @@ void CrowdExcitement(int level) {
   SoundLoop(Snd(kMatchExcitedCrowd + 1), 5000, volume);
 }
 
+// The crowd follows the holder's number on either team: 1 to 5 calm it, 6 and 7
+// stir it, 8 to 10 (nearest the goal) excite it; a goalkeeper leaves it as it is.
+void CrowdFollows(int number) {
+  if (number < 6) StopExcitedCrowd();
+  else if (number == 6 || number == 7) CrowdExcitement(1);
+  else if (number >= 8 && number <= 10) CrowdExcitement(2);
+}
+
 }  // namespace
+
+void ResetPossession() {
+  for (OwnPlayer& p : game.ownPlayers) p.hasBall = 0;
+  for (CpuPlayer& c : game.cpuPlayers) {
+    c.hasBall = 0;
+    c.counter = 0;
+    c.period = (11 - game.difficulty) * 2;
+  }
+}
 
 int AdvanceSweep(OwnPlayer& p) {
   if (!p.moving) {
@@ -141,15 +154,10 @@ void GiveBall(int id, bool openPlay) {
   game.tackleMade = 0;
   if (id != 109) {
     game.actionLock = 0;
-    if (game.ctrlAllowance < 0) game.ctrlAllowance = Random() % 2;
+    if (game.ctrlAllowance < 0) game.ctrlAllowance = DrawCtrlAllowance();
   }
   StopFootsteps();
-  for (OwnPlayer& p : game.ownPlayers) p.hasBall = 0;
-  for (CpuPlayer& c : game.cpuPlayers) {
-    c.hasBall = 0;
-    c.counter = 0;
-    c.period = (11 - d) * 2;
-  }
+  ResetPossession();
   const int old = game.ballHolder;
   if (openPlay && id != kOwnKeeper && id != kCpuKeeper) {
     if (old < 12 && id > 100) SoundPlayWait(Snd(kMatchOwnLost), 0, 0);
@@ -174,9 +182,7 @@ void GiveBall(int id, bool openPlay) {
       }
       p.speed = 30 * d + 100;
     }
-    if (id < 6) StopExcitedCrowd();
-    else if (id == 6 || id == 7) CrowdExcitement(1);
-    else if (id >= 8 && id <= 10) CrowdExcitement(2);
+    CrowdFollows(id);
     HolderSounds();
     AnnounceHolder();
   } else if (IsCpuId(id)) {
@@ -184,9 +190,7 @@ void GiveBall(int id, bool openPlay) {
     c.hasBall = 1;
     c.counter = 0;
     c.mode = 1;
-    if (id < 106) StopExcitedCrowd();
-    else if (id == 106 || id == 107) CrowdExcitement(1);
-    else if (id >= 108 && id <= 110) CrowdExcitement(2);
+    CrowdFollows(id - 100);
     AnnounceHolder();
     CpuBallSound();
   }

@@ -1,4 +1,4 @@
-// The referee, restart and out-of-play sequences, corners, and the two goal
+// The referee, restart and out-of-play sequences, corners, and the goal
 // celebrations. A sequence plays one phrase per tick once the previous has ended;
 // its last step hands the ball over.
 #include <array>
@@ -24,18 +24,72 @@ bool AnyPlaying(std::initializer_list<int> sounds) {
   return false;
 }
 
-// Plays the phrase of the current step and moves on; false once all are played.
-bool NextPhrase(MatchSequence& seq, const Phrases& phrases) {
-  if (seq.step >= phrases.count) return false;
-  SoundPlay(Snd(phrases.sounds[static_cast<std::size_t>(seq.step)]), 0, 0);
-  seq.step += 1;
-  return true;
-}
-
 void EndSequence(MatchSequence& seq) {
   seq.active = 0;
   seq.step = 0;
 }
+
+// Plays the phrase of the current step and moves on (false); once all are played,
+// ends the sequence and says whether it ran to its last step.
+bool PhrasesDone(MatchSequence& seq, const Phrases& phrases) {
+  if (seq.step < phrases.count) {
+    SoundPlay(Snd(phrases.sounds[static_cast<std::size_t>(seq.step)]), 0, 0);
+    seq.step += 1;
+    return false;
+  }
+  const bool last = seq.step == phrases.count;
+  EndSequence(seq);
+  return last;
+}
+
+struct RefereeCall {
+  Phrases phrases;
+  int to;  // 0: the team that did not hold the ball
+};
+
+// By RefereeKind, from 1.
+constexpr std::array<RefereeCall, 6> kRefereeCalls = {{
+    {{3, {kMatchFoulCall, kMatchWhistle2, kMatchPenalty}}, 109},  // TackleFoul
+    {{2, {kMatchWhistle2, kMatchFree, 0}}, 0},                    // StalledPossession
+    {{2, {kMatchWhistle2, kMatchPenalty, 0}}, 9},                 // CpuFoul
+    {{2, {kMatchWhistle2, kMatchFree, 0}}, 101},                  // ThrowInFoul
+    {{2, {kMatchWhistle2, kMatchPenalty, 0}}, 109},               // CatchFoul
+    {{2, {kMatchWhistle2, kMatchPenalty, 0}}, 109},               // CtrlFoul
+}};
+
+// By RestartKind, from 1.
+constexpr std::array<Phrases, 5> kRestartPhrases = {{
+    {2, {kMatchCatchOwn, kMatchGoalKick, 0}},  // GoalKick
+    {1, {kMatchTime2, 0, 0}},                  // SecondHalf
+    {1, {kMatchTime1, 0, 0}},                  // KickOff
+    {1, {kMatchCpuContinue, 0, 0}},            // AfterCpuGoal
+    {1, {kMatchOwnContinue, 0, 0}},            // AfterOwnGoal
+}};
+
+// Index into a table by kind from 1, or -1 for a kind the table does not hold.
+template <typename Kind, typename Table>
+int KindIndex(Kind kind, const Table& table) {
+  const int i = static_cast<int>(kind) - 1;
+  return i >= 0 && i < static_cast<int>(table.size()) ? i : -1;
+}
+
+// A goal celebration by scorer: the computer's goal roars near the listener with
+// the groans far out, the player's goal the other way round.
+struct Celebration {
+  int32_t MatchFields::*goals;
+  bool locksActions;  // a goal of the computer's team blocks catches and tackles
+  int call;
+  int32_t callVolume;
+  int32_t roarPan;  // bgrn3: copy 1 at -pan, copy 2 at +pan
+  int32_t roarVolume;
+  int32_t missPan;  // miss: likewise, at volume 0
+};
+
+// By Team.
+constexpr std::array<Celebration, 2> kCelebrations = {{
+    {&MatchFields::goalsPlayer, false, kMatchGoal1, 0, 10000, 0, 2000},
+    {&MatchFields::goalsComputer, true, kMatchGoal2, -300, 2000, -500, 10000},
+}};
 
 void Award() {
   OutSequence& out = game.outEvent;
@@ -55,69 +109,53 @@ void Award() {
   out.step = 0;
 }
 
-void StopExcitedCrowd() {
-  SoundStop(Snd(kMatchExcitedCrowd));
-  SoundStop(Snd(kMatchExcitedCrowd + 1));
-}
-
 }  // namespace
 
-void RefereeEvent(int kind) {
-  MatchSequence& seq = game.refereeEvent;
-  seq.kind = kind;
-  if (AnyPlaying({kMatchWhistle2, kMatchPenalty, kMatchFree, kMatchFoulCall})) return;
-  seq.active = 1;
-  Phrases phrases{};
-  int to = 0;
-  switch (kind) {
-    case 1: phrases = {3, {kMatchFoulCall, kMatchWhistle2, kMatchPenalty}}; to = 109; break;
-    case 2: phrases = {2, {kMatchWhistle2, kMatchFree, 0}}; to = game.ballHolder < 100 ? 101 : 1; break;
-    case 3: phrases = {2, {kMatchWhistle2, kMatchPenalty, 0}}; to = 9; break;
-    case 4: phrases = {2, {kMatchWhistle2, kMatchFree, 0}}; to = 101; break;
-    case 5:
-    case 6: phrases = {2, {kMatchWhistle2, kMatchPenalty, 0}}; to = 109; break;
-    default: EndSequence(seq); return;
-  }
-  if (NextPhrase(seq, phrases)) return;
-  const bool last = seq.step == phrases.count;
-  EndSequence(seq);
-  if (last) GiveBall(to, false);
+bool SequenceRunning() {
+  return game.outEvent.active || game.refereeEvent.active || game.restartEvent.active || game.goalCelebration;
 }
 
-void RestartEvent(int kind) {
+void RefereeEvent(RefereeKind kind) {
+  MatchSequence& seq = game.refereeEvent;
+  seq.kind = static_cast<int32_t>(kind);
+  if (AnyPlaying({kMatchWhistle2, kMatchPenalty, kMatchFree, kMatchFoulCall})) return;
+  seq.active = 1;
+  const int i = KindIndex(kind, kRefereeCalls);
+  if (i < 0) {
+    EndSequence(seq);
+    return;
+  }
+  const RefereeCall& call = kRefereeCalls[static_cast<std::size_t>(i)];
+  if (!PhrasesDone(seq, call.phrases)) return;
+  GiveBall(call.to != 0 ? call.to : (game.ballHolder < 100 ? 101 : 1), false);
+}
+
+void RestartEvent(RestartKind kind) {
   MatchSequence& seq = game.restartEvent;
-  seq.kind = kind;
+  seq.kind = static_cast<int32_t>(kind);
   if (AnyPlaying({kMatchFree, kMatchCatchOwn, kMatchTime2, kMatchTime1, kMatchOwnContinue, kMatchCpuContinue})) return;
   seq.active = 1;
-  Phrases phrases{};
-  switch (kind) {
-    case 1: phrases = {2, {kMatchCatchOwn, kMatchGoalKick, 0}}; break;
-    case 2: phrases = {1, {kMatchTime2, 0, 0}}; break;
-    case 3: phrases = {1, {kMatchTime1, 0, 0}}; break;
-    case 4: phrases = {1, {kMatchCpuContinue, 0, 0}}; break;
-    case 5: phrases = {1, {kMatchOwnContinue, 0, 0}}; break;
-    default: EndSequence(seq); return;
+  const int i = KindIndex(kind, kRestartPhrases);
+  if (i < 0) {
+    EndSequence(seq);
+    return;
   }
-  if (NextPhrase(seq, phrases)) return;
-  const bool last = seq.step == phrases.count;
-  EndSequence(seq);
-  if (!last) return;
+  if (!PhrasesDone(seq, kRestartPhrases[static_cast<std::size_t>(i)])) return;
   switch (kind) {
-    case 1: GiveBall(kOwnKeeper, false); break;
-    case 2:
+    case RestartKind::GoalKick: GiveBall(kOwnKeeper, false); break;
+    case RestartKind::SecondHalf:
       GiveBall(game.ballHolder < 12 ? 1 : 101, false);
       game.clockSeconds = 0;
       game.halfOver = 0;
       game.clockMinutes = game.matchMinutes;
       break;
-    case 3:
+    case RestartKind::KickOff:
       GiveBall(1, false);
       platform::ClockSleep(600);
       SelectPlayer(kKey1);
       break;
-    case 4: GiveBall(101, false); break;
-    case 5: GiveBall(1, false); break;
-    default: break;
+    case RestartKind::AfterCpuGoal: GiveBall(101, false); break;
+    case RestartKind::AfterOwnGoal: GiveBall(1, false); break;
   }
 }
 
@@ -204,38 +242,21 @@ void NearestPlayer(int row, int column, bool ownTeam) {
   GiveBall(candidate, false);
 }
 
-void CpuScores() {
+void GoalScored(Team scorer) {
+  const Celebration& c = kCelebrations[static_cast<std::size_t>(scorer)];
   StopFootsteps();
-  game.actionLock = 1;
+  if (c.locksActions) game.actionLock = 1;
   StopBallAndSteps();
   StopPassCues();
-  game.goalsComputer += 1;
-  SoundPlay(Snd(kMatchGoal2), 0, -300);
+  game.*c.goals += 1;
+  SoundPlay(Snd(c.call), 0, c.callVolume);
   StopExcitedCrowd();
-  SoundPlay(Snd(kMatchGoalRoar), -2000, -500);
+  SoundPlay(Snd(kMatchGoalRoar), -c.roarPan, c.roarVolume);
   platform::ClockSleep(100);
-  SoundPlay(Snd(kMatchGoalRoar + 1), 2000, -500);
-  SoundPlay(Snd(kMatchMiss), -10000, 0);
+  SoundPlay(Snd(kMatchGoalRoar + 1), c.roarPan, c.roarVolume);
+  SoundPlay(Snd(kMatchMiss), -c.missPan, 0);
   platform::ClockSleep(100);
-  SoundPlay(Snd(kMatchMiss + 1), 10000, 0);
-  StopNumberSounds();
-  StopCommentary();
-  game.goalCelebration = 1;
-}
-
-void PlayerScores() {
-  StopFootsteps();
-  StopBallAndSteps();
-  StopPassCues();
-  game.goalsPlayer += 1;
-  SoundPlay(Snd(kMatchGoal1), 0, 0);
-  StopExcitedCrowd();
-  SoundPlay(Snd(kMatchGoalRoar), -10000, 0);
-  platform::ClockSleep(100);
-  SoundPlay(Snd(kMatchGoalRoar + 1), 10000, 0);
-  SoundPlay(Snd(kMatchMiss), -2000, 0);
-  platform::ClockSleep(100);
-  SoundPlay(Snd(kMatchMiss + 1), 2000, 0);
+  SoundPlay(Snd(kMatchMiss + 1), c.missPan, 0);
   StopNumberSounds();
   StopCommentary();
   game.goalCelebration = 1;

@@ -56,10 +56,7 @@ void SaveGame() {
   if (!EncodeSavedMatch(m, bytes) || path.empty() ||
       !platform::WriteFileReplacing(path, bytes.data(), bytes.size()))
     return;
-  game.tickEnabled = 0;
-  StopMatchSounds();
-  ReleaseMatchSounds();
-  EnterScreen(SCREEN_GAME_OVER);
+  LeaveMatch();
 }
 
 bool LoadSavedGame() {

@@ -13,20 +13,24 @@ cp "$GAME_DIR/kickvox" "$WORK/game/"
 for entry in "$GAME_DIR"/*/; do ln -s "$entry" "$WORK/game/$(basename "$entry")"; done
 printf 'Blue\nSky\nnone\nsky7' > "$WORK/game/config.dat"
 printf '[general]\ndrivers = wave\n[wave]\nfile = %s\n' "$WORK/out.wav" > "$WORK/alsoft.conf"
-export ALSOFT_CONF="$WORK/alsoft.conf"
+export ALSOFT_CONF="$WORK/alsoft.conf" KICKVOX_TRACE="$WORK/trace.jsonl"
 
 fail() { echo "FAIL: $*"; exit 1; }
 
 cat > "$WORK/run.sh" <<'INNER'
 set -euo pipefail
+source "$2/x_wait.sh"
 "$1/game/kickvox" 2>"$1/stderr.txt" & pid=$!
-wid=$(timeout 15 xdotool search --sync --name '^Kickvox$' | head -1)
-sleep 2
+wid=$(wait_visible_window '^Kickvox$')
+# The intro starts when the window is first painted; a second of it is enough to hear.
+wait_for_line "$1/trace.jsonl" '"ev":"play","name":"game\\game_intro.vgz"' "the intro"
+wait_wav_grown "$1/out.wav" 1000
 import -window "$wid" "$1/window.png"
 kill -TERM "$pid"
 wait "$pid"; echo "status=$?" > "$1/status.txt"
 INNER
-bash "$(dirname "$0")/with_xvfb.sh" bash "$WORK/run.sh" "$WORK"
+bash "$(dirname "$0")/with_xvfb.sh" bash "$WORK/run.sh" "$WORK" "$(cd "$(dirname "$0")" && pwd)" ||
+  fail "the window was not captured"
 
 grep -q 'status=0' "$WORK/status.txt" || fail "kickvox did not close cleanly: $(cat "$WORK/status.txt")"
 size=$(identify -format '%wx%h' "$WORK/window.png")

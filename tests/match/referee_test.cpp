@@ -11,9 +11,7 @@ namespace {
 using matchtest::L1;
 using matchtest::MatchRig;
 
-bool Idle() {
-  return !game.outEvent.active && !game.refereeEvent.active && !game.restartEvent.active && !game.goalCelebration;
-}
+bool Idle() { return !SequenceRunning(); }
 
 TEST(Goalkeeper, CatchGivesAGoalKickUntilTheCatchCountRunsOutThenAPenalty) {
   const struct {

@@ -17,10 +17,12 @@ export ALSOFT_CONF="$WORK/alsoft.conf" KICKVOX_TRACE="$WORK/trace.jsonl"
 
 cat > "$WORK/run.sh" <<'INNER'
 set -euo pipefail
+source "$2/x_wait.sh"
 "$1/game/kickvox" 2>/dev/null & pid=$!
-wid=$(timeout 15 xdotool search --sync --name '^Kickvox$' | head -1)
+wid=$(wait_visible_window '^Kickvox$')
 xdotool windowfocus --sync "$wid"
-sleep 1
+# The first paint starts the intro; a Ctrl before it would skip the intro unheard.
+wait_for_line "$1/trace.jsonl" '"ev":"play","name":"game\\game_intro.vgz"' "the intro"
 # Ctrl skips the intro; Up from the hint is "start game", then round to "quit" and "time".
 xdotool key --delay 400 Control_L Up Up Up Return
 sleep 1
@@ -32,7 +34,8 @@ xdotool key Escape
 wait "$pid"; echo "status=$?" > "$1/status.txt"
 date +%s%N > "$1/ended_at"
 INNER
-bash "$(dirname "$0")/../e2e/with_xvfb.sh" timeout 60 bash "$WORK/run.sh" "$WORK" || fail "the script did not run to its end"
+E2E=$(cd "$(dirname "$0")/../e2e" && pwd)
+bash "$E2E/with_xvfb.sh" timeout 60 bash "$WORK/run.sh" "$WORK" "$E2E" || fail "the script did not run to its end"
 
 grep -q 'status=0' "$WORK/status.txt" || fail "kickvox did not end cleanly"
 T="$WORK/trace.jsonl"
