@@ -61,7 +61,7 @@ AudioBuffer* AudioCreate(std::string_view name, const WaveFormat& f, const uint8
   if (!audio.device || !samples) return nullptr;
   const bool supported = f.formatTag == 1 && (f.channels == 1 || f.channels == 2) &&
                          (f.bitsPerSample == 8 || f.bitsPerSample == 16) &&
-                         f.samplesPerSec >= 1000 && f.samplesPerSec <= 192000;
+                         f.samplesPerSec >= 8000 && f.samplesPerSec <= 192000;
   if (!supported || (spatial && f.channels != 1)) return nullptr;
   const std::size_t frameBytes = static_cast<std::size_t>(f.channels) * (f.bitsPerSample / 8);
   const std::size_t frames = bytes / frameBytes;
