@@ -139,3 +139,25 @@ TEST(OddFiles, PlainWavesPlayOnlyAtRatesASoundCardPlays) {
 }
 
 }  // namespace
+
+namespace {
+
+// A kill during F2 or a settings rewrite leaves "name.XXXXXX" behind: the next start
+// removes those of our own names and nothing else.
+TEST(OddFiles, StartUpRemovesTheTemporariesOfAKilledSave) {
+  GameDir dir;
+  dir.WriteStartupFiles();
+  const std::vector<std::string> stale = {"game.dat.a1B2c3", "settings.ini.Zz9xQ0", "config.dat.000aaa",
+                                          "GAME.DAT.qwerty"};
+  const std::vector<std::string> kept = {"game.dat.bak", "game.dat.1234567", "game.datXabcdef", "notes.txt.abcdef"};
+  for (const auto& name : stale) dir.WriteText(name, "half");
+  for (const auto& name : kept) dir.WriteText(name, "mine");
+  ASSERT_EQ(::mkdir((dir.path() + "game.dat.folder").c_str(), 0700), 0);
+  const SimResult r = testkit::RunScript(dir.path(), "tick 2\n");
+  EXPECT_EQ(r.status, 0);
+  for (const auto& name : stale) EXPECT_FALSE(std::filesystem::exists(dir.path() + name)) << name;
+  for (const auto& name : kept) EXPECT_TRUE(std::filesystem::exists(dir.path() + name)) << name;
+  EXPECT_TRUE(std::filesystem::is_directory(dir.path() + "game.dat.folder"));
+}
+
+}  // namespace
