@@ -90,8 +90,11 @@ MHD_Result OnRequest(void* cls, struct MHD_Connection* connection, const char* u
       pending->refused = true;
       return Send(connection, Refusal(405, "method"));
     }
+    // A refusal can only be queued now, before the body: a body of unknown length
+    // (chunked) is refused as one that is too long.
     const char* length = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH);
-    if (length && std::strtoull(length, nullptr, 10) > server->limits().maxBody) {
+    const char* coding = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_TRANSFER_ENCODING);
+    if ((length && std::strtoull(length, nullptr, 10) > server->limits().maxBody) || coding) {
       pending->refused = true;
       return Send(connection, Refusal(413, "body too large"));
     }
@@ -100,10 +103,8 @@ MHD_Result OnRequest(void* cls, struct MHD_Connection* connection, const char* u
   if (*uploadSize > 0) {
     pending->bodyBytes += *uploadSize;
     *uploadSize = 0;
-    if (pending->bodyBytes > server->limits().maxBody && !pending->refused) {
-      pending->refused = true;
-      return Send(connection, Refusal(413, "body too large"));
-    }
+    // Beyond what was announced: no reply can be queued mid-body, so the connection goes.
+    if (pending->bodyBytes > server->limits().maxBody) return MHD_NO;
     return MHD_YES;
   }
   if (pending->refused) return MHD_YES;
