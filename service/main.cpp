@@ -1,5 +1,6 @@
 // kickvox-service: the matchmaking and high-score service of Kickvox.
 //   kickvox-service [--listen ADDRESS:PORT] [--db FILE] [--wait-timeout SECONDS]
+//                   [--login-scores-per-minute N] [--address-scores-per-minute N]  (0: no limit)
 // The score key comes from the environment variable KICKVOX_SCORE_KEY (six bytes).
 #include <chrono>
 #include <csignal>
@@ -25,7 +26,16 @@ struct Options {
   int port = kDefaultPort;
   std::string db = "kickvox.db";
   int64_t waitTimeoutSeconds = kDefaultWaitTimeoutSeconds;
+  int loginScoresPerMinute = service::kLoginScoresPerMinute;
+  int addressScoresPerMinute = service::kAddressScoresPerMinute;
 };
+
+// A count of 0 to 999999.
+bool ParseCount(const std::string& v, int& out) {
+  if (v.empty() || v.size() > 6 || v.find_first_not_of("0123456789") != std::string::npos) return false;
+  out = std::stoi(v);
+  return true;
+}
 
 bool ParseListen(const std::string& text, Options& o) {
   const auto colon = text.rfind(':');
@@ -54,6 +64,10 @@ bool ParseArgs(int argc, char** argv, Options& o) {
       if (v.empty() || v.size() > 6 || v.find_first_not_of("0123456789") != std::string::npos) return false;
       o.waitTimeoutSeconds = std::stoll(v);
       if (o.waitTimeoutSeconds < 1) return false;
+    } else if (a == "--login-scores-per-minute") {
+      if (!ParseCount(v, o.loginScoresPerMinute)) return false;
+    } else if (a == "--address-scores-per-minute") {
+      if (!ParseCount(v, o.addressScoresPerMinute)) return false;
     } else {
       return false;
     }
@@ -129,10 +143,14 @@ service::HttpReply Answer(service::ServiceState& state, const service::HttpReque
 int main(int argc, char** argv) {
   Options opt;
   if (!ParseArgs(argc, argv, opt)) {
-    std::fprintf(stderr, "usage: kickvox-service [--listen ADDRESS:PORT] [--db FILE] [--wait-timeout SECONDS]\n");
+    std::fprintf(stderr,
+                 "usage: kickvox-service [--listen ADDRESS:PORT] [--db FILE] [--wait-timeout SECONDS]\n"
+                 "                       [--login-scores-per-minute N] [--address-scores-per-minute N]\n");
     return 2;
   }
   service::ServiceState state(opt.waitTimeoutSeconds * 1000);
+  state.loginScores.SetPerMinute(opt.loginScoresPerMinute);
+  state.addressScores.SetPerMinute(opt.addressScoresPerMinute);
   const char* key = std::getenv("KICKVOX_SCORE_KEY");
   state.scoreKey = key ? key : std::string(service::kDefaultScoreKey);
   if (state.scoreKey.size() != service::kScoreKeyBytes) {

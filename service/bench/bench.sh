@@ -18,7 +18,9 @@ client_cores="1-$((cores > 4 ? 4 : cores - 1))"
 
 work=$(mktemp -d)
 port=$((20000 + RANDOM % 20000))
-taskset -c "$service_core" "$bin" --listen "127.0.0.1:$port" --db "$work/bench.db" >"$work/service.log" 2>&1 &
+# No per-minute score limits: top1 measures the store.
+taskset -c "$service_core" "$bin" --listen "127.0.0.1:$port" --db "$work/bench.db" \
+  --login-scores-per-minute 0 --address-scores-per-minute 0 >"$work/service.log" 2>&1 &
 pid=$!
 cleanup() { kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null || true; rm -rf "$work"; }
 trap cleanup EXIT
