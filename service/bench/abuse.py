@@ -108,17 +108,24 @@ async def flood(host, port, head, chunk, total):
     sent = 0
     start = time.perf_counter()
     reply = b""
+    read = asyncio.create_task(reader.read(200))
     try:
         writer.write(head)
         sent += len(head)
-        read = asyncio.create_task(reader.read(200))
+        await writer.drain()
+        await asyncio.sleep(0.05)  # as a client would, between its headers and its body
         while sent < total and not read.done():
             writer.write(chunk)
             await writer.drain()
+            await asyncio.sleep(0)  # lets an early reply be read before the service resets
             sent += len(chunk)
         reply = await asyncio.wait_for(read, 30)
     except (ConnectionError, OSError, asyncio.TimeoutError):
         pass
+    if read.done() and not read.cancelled() and read.exception() is None:
+        reply = read.result()
+    elif not read.done():
+        read.cancel()
     writer.close()
     status = reply.split(b"\r\n", 1)[0].decode(errors="replace") or "(closed without a reply)"
     return status, sent, (time.perf_counter() - start) * 1000
