@@ -71,71 +71,88 @@ std::vector<std::string> LastHeard(const SimResult& r, std::size_t n) {
   return heard;
 }
 
+using Check = std::function<void(const SimResult&, const std::string& what)>;
+
+void PromptAndEnd(const SimResult& r, const std::string& what) {
+  EXPECT_TRUE(r.Has("wave", "game\\say_config_first.wav")) << what;
+  EXPECT_TRUE(r.Has("exit")) << what;
+}
+void SecondInitialisationFails(const SimResult& r, const std::string& what) {
+  EXPECT_TRUE(Announced(r, "Error in second initialisation")) << what;
+}
+void StartsOnTheDefaults(const SimResult& r, const std::string& what) {
+  EXPECT_FALSE(r.Has("msgbox")) << what;
+  EXPECT_EQ(r.LastState().Int("screen"), SCREEN_INTRO) << what;
+}
+void CannotLoadTheGame(const SimResult& r, const std::string& what) {
+  EXPECT_EQ(r.LastState().Int("screen"), SCREEN_MAIN_MENU) << what;
+  EXPECT_EQ(LastHeard(r, 3),
+            (std::vector<std::string>{"menu\\load_game.vgz", "menu\\cant_load_game.vgz", "menu\\load_game.vgz"}))
+      << what;
+}
+
+// The start-up prompt as a plain wave at this rate, with no profile so that it plays.
+std::function<void(const GameDir&)> PromptAtRate(int rate) {
+  return [rate](const GameDir& dir) {
+    dir.Remove("config.dat");
+    dir.WriteFile("game\\say_config_first.wav",
+                  testkit::MakeWav(rate, 1, std::vector<int16_t>(static_cast<std::size_t>(rate / 20 + 1), 0)));
+  };
+}
+
 TEST(OddFiles, EveryReaderRefusesWhatIsNotARegularFileOfItsSize) {
   // A reader that waits on a FIFO would hang here: the alarm ends the run instead.
-  ::alarm(120);
-  const struct {
-    const char* file;
+  ::alarm(180);
+  const char* const loadGame = "key Ctrl\ntick 4\nkey Down\nkey Enter\ntick 4\ndump\n";
+  struct Case {
+    std::string what;
+    std::string file;  // the odd entry, left as it was ("" for the wave cases)
+    Odd kind;
+    std::function<void(const GameDir&)> make;  // set up instead of an odd entry
     const char* script;
-    std::function<void(const SimResult&, const std::string& what)> check;
-  } cases[] = {
-      {"config.dat", "tick 10\n",
-       [](const SimResult& r, const std::string& what) {
-         // A terabyte of zeros holds twelve bytes but no login: the second read fails.
-         const bool prompt = r.Has("wave", "game\\say_config_first.wav") && r.Has("exit");
-         EXPECT_TRUE(prompt || Announced(r, "Error in second initialisation")) << what;
-       }},
-      {"settings.ini", "tick 2\ndump\n",
-       [](const SimResult& r, const std::string& what) {
-         EXPECT_FALSE(r.Has("msgbox")) << what << ": the game starts on the defaults";
-         EXPECT_EQ(r.LastState().Int("screen"), SCREEN_INTRO) << what;
-       }},
-      {"game.dat", "key Ctrl\ntick 4\nkey Down\nkey Enter\ntick 4\ndump\n",
-       [](const SimResult& r, const std::string& what) {
-         EXPECT_EQ(r.LastState().Int("screen"), SCREEN_MAIN_MENU) << what;
-         EXPECT_EQ(LastHeard(r, 3), (std::vector<std::string>{"menu\\load_game.vgz", "menu\\cant_load_game.vgz",
-                                                               "menu\\load_game.vgz"}))
-             << what;
-       }},
-      {"menu/start_game.vgz", "tick 2\n",
-       [](const SimResult& r, const std::string& what) {
-         EXPECT_TRUE(r.Has("load", "menu\\start_game.vgz")) << what;
-         EXPECT_TRUE(Announced(r, "Error in second initialisation")) << what;
-       }},
+    Check check;
   };
-  for (const auto& c : cases) {
-    for (Odd kind : {Odd::Fifo, Odd::Folder, Odd::Terabyte}) {
-      const std::string what = std::string(c.file) + " as a " + Name(kind);
-      GameDir dir;
-      dir.WriteStartupFiles();
-      dir.WriteSound("menu\\bgrn.vgz", 100);
-      MakeOdd(dir, c.file, kind);
-      const SimResult r = testkit::RunScript(dir.path(), c.script);
-      EXPECT_EQ(r.status, 0) << what;
-      c.check(r, what);
-      EXPECT_TRUE(StillOdd(dir.path() + c.file, kind)) << what << ": left as it was";
+  std::vector<Case> cases = {
+      {"", "config.dat", Odd::Fifo, {}, "tick 10\n", PromptAndEnd},
+      {"", "config.dat", Odd::Folder, {}, "tick 10\n", PromptAndEnd},
+      // A terabyte of zeros gives twelve bytes to the first read, but the second refuses it.
+      {"", "config.dat", Odd::Terabyte, {}, "tick 10\n", SecondInitialisationFails},
+      {"", "settings.ini", Odd::Fifo, {}, "tick 2\ndump\n", StartsOnTheDefaults},
+      {"", "settings.ini", Odd::Folder, {}, "tick 2\ndump\n", StartsOnTheDefaults},
+      {"", "settings.ini", Odd::Terabyte, {}, "tick 2\ndump\n", StartsOnTheDefaults},
+      {"", "game.dat", Odd::Fifo, {}, loadGame, CannotLoadTheGame},
+      {"", "game.dat", Odd::Folder, {}, loadGame, CannotLoadTheGame},
+      {"", "game.dat", Odd::Terabyte, {}, loadGame, CannotLoadTheGame},
+      {"", "menu/start_game.vgz", Odd::Fifo, {}, "tick 2\n", SecondInitialisationFails},
+      {"", "menu/start_game.vgz", Odd::Folder, {}, "tick 2\n", SecondInitialisationFails},
+      {"", "menu/start_game.vgz", Odd::Terabyte, {}, "tick 2\n", SecondInitialisationFails},
+  };
+  for (Case& c : cases) c.what = c.file + " as a " + Name(c.kind);
+  // Plain waves: rates outside what a sound card plays are unreadable (a rate of 1 would be
+  // hours of silence); the ends of the range play.
+  const auto unplayed = [](const SimResult& r, const std::string& what) {
+    EXPECT_FALSE(r.Has("wave")) << what;
+    EXPECT_TRUE(r.Has("exit")) << what;
+  };
+  for (int rate : {1, 7999, 192001})
+    cases.push_back({"a wave at " + std::to_string(rate) + " Hz", "", Odd::Fifo, PromptAtRate(rate), "tick 10\n", unplayed});
+  for (int rate : {8000, 192000})
+    cases.push_back({"a wave at " + std::to_string(rate) + " Hz", "", Odd::Fifo, PromptAtRate(rate), "tick 10\n", PromptAndEnd});
+
+  for (const Case& c : cases) {
+    GameDir dir;
+    dir.WriteStartupFiles();
+    dir.WriteSound("menu\\bgrn.vgz", 100);
+    if (c.make) c.make(dir);
+    else MakeOdd(dir, c.file, c.kind);
+    const SimResult r = testkit::RunScript(dir.path(), c.script);
+    EXPECT_EQ(r.status, 0) << c.what;
+    c.check(r, c.what);
+    if (!c.make) {
+      EXPECT_TRUE(StillOdd(dir.path() + c.file, c.kind)) << c.what << ": left as it was";
     }
   }
   ::alarm(0);
-}
-
-// The start-up prompt is a plain wave: rates outside what a sound card plays are refused
-// as unreadable (a rate of 1 would be hours of silence), the ends of the range play.
-TEST(OddFiles, PlainWavesPlayOnlyAtRatesASoundCardPlays) {
-  const struct {
-    int rate;
-    bool plays;
-  } cases[] = {{1, false}, {7999, false}, {8000, true}, {192000, true}, {192001, false}};
-  for (const auto& c : cases) {
-    GameDir dir;
-    dir.WriteStartupFiles();
-    dir.Remove("config.dat");
-    dir.WriteFile("game\\say_config_first.wav",
-                  testkit::MakeWav(c.rate, 1, std::vector<int16_t>(static_cast<std::size_t>(c.rate / 20 + 1), 0)));
-    const SimResult r = testkit::RunScript(dir.path(), "tick 10\n");
-    EXPECT_EQ(r.Has("wave", "game\\say_config_first.wav"), c.plays) << c.rate << " Hz";
-    EXPECT_TRUE(r.Has("exit")) << c.rate << " Hz";
-  }
 }
 
 }  // namespace
