@@ -10,7 +10,7 @@ PACKAGES=(
   build-essential cmake pkg-config ninja-build
   qt6-base-dev libgl-dev libopenal-dev libopenal1 libopenal-data libcurl4-openssl-dev libgtest-dev
   libspeechd-dev libespeak-ng-dev espeak-ng sox libsox-fmt-base
-  libcpp-httplib-dev libsqlite3-dev libssl-dev
+  libmicrohttpd-dev libsqlite3-dev libssl-dev
   xvfb xauth xdotool x11-utils imagemagick fonts-dejavu-core
   clang libclang-rt-14-dev wrk chromium
 )

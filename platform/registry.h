@@ -1,8 +1,10 @@
 #pragma once
 // Registered messages and titled top-level windows across the processes of one user.
 // A published window is a Unix-domain socket in the user's private runtime directory
-// ($XDG_RUNTIME_DIR/kickvox, else /tmp/kickvox-<uid> with mode 0700); only processes
-// of the same user are heard (peer credentials are checked on every message).
+// ($XDG_RUNTIME_DIR/kickvox, else kickvox-<uid> in $TMPDIR or /tmp, with mode 0700; when
+// someone else holds that name, a fresh private folder whose name the programs we start
+// inherit); only processes of the same user are heard (peer credentials are checked on
+// every message).
 #include <cstdint>
 #include <functional>
 

@@ -6,6 +6,7 @@
 #include <QTimerEvent>
 
 #include "game/speech/relay.h"
+#include "platform/clipboard.h"
 #include "platform/registry.h"
 
 namespace {
@@ -46,12 +47,13 @@ void CMainFrame::OnCreate() {
 void CMainFrame::OnVoxlink(uint32_t message, uintptr_t code) {
   if (message != message_ || closing_) return;
   if (code == kRelaySpeak) {
-    // The pasted clipboard text replaces the whole content; with no text on the
-    // clipboard the previous text is spoken again.
-    edit_->selectAll();
-    edit_->ensureCursorVisible();
-    edit_->paste();
-    engine_->Speak(edit_->toPlainText().toStdString());
+    // The clipboard text replaces the whole content. No text there (nobody owns the
+    // clipboard, or it was emptied) says nothing: pasting from an unowned clipboard
+    // brought the relay down.
+    const std::string text = platform::ClipboardText();
+    if (text.empty()) return;
+    edit_->setPlainText(QString::fromStdString(text));
+    engine_->Speak(text);
   } else if (code == kRelayQuit) {
     PostClose();
   }

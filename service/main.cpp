@@ -1,16 +1,17 @@
 // kickvox-service: the matchmaking and high-score service of Kickvox.
 //   kickvox-service [--listen ADDRESS:PORT] [--db FILE] [--wait-timeout SECONDS]
+//                   [--login-scores-per-minute N] [--address-scores-per-minute N]  (0: no limit)
 // The score key comes from the environment variable KICKVOX_SCORE_KEY (six bytes).
-#include <httplib.h>
-
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <string>
-#include <thread>
+#include <mutex>
+#include <vector>
 
+#include "service/http_server.h"
 #include "service/requests.h"
 #include "service/scores_page.h"
 #include "service/values.h"
@@ -25,7 +26,16 @@ struct Options {
   int port = kDefaultPort;
   std::string db = "kickvox.db";
   int64_t waitTimeoutSeconds = kDefaultWaitTimeoutSeconds;
+  int loginScoresPerMinute = service::kLoginScoresPerMinute;
+  int addressScoresPerMinute = service::kAddressScoresPerMinute;
 };
+
+// A count of 0 to 999999.
+bool ParseCount(const std::string& v, int& out) {
+  if (v.empty() || v.size() > 6 || v.find_first_not_of("0123456789") != std::string::npos) return false;
+  out = std::stoi(v);
+  return true;
+}
 
 bool ParseListen(const std::string& text, Options& o) {
   const auto colon = text.rfind(':');
@@ -54,6 +64,10 @@ bool ParseArgs(int argc, char** argv, Options& o) {
       if (v.empty() || v.size() > 6 || v.find_first_not_of("0123456789") != std::string::npos) return false;
       o.waitTimeoutSeconds = std::stoll(v);
       if (o.waitTimeoutSeconds < 1) return false;
+    } else if (a == "--login-scores-per-minute") {
+      if (!ParseCount(v, o.loginScoresPerMinute)) return false;
+    } else if (a == "--address-scores-per-minute") {
+      if (!ParseCount(v, o.addressScoresPerMinute)) return false;
     } else {
       return false;
     }
@@ -85,19 +99,43 @@ std::string LogField(const std::string& text) {
   return out;
 }
 
-// The handler's note for the log line; the logger runs on the same thread after it.
-thread_local std::string requestNote;
-
 using Handler = service::Reply (*)(service::ServiceState&, const service::Params&, std::string_view,
                                    service::Clock);
 
-void Route(httplib::Server& svr, service::ServiceState& state, const char* path, Handler h) {
-  svr.Get(path, [&state, h](const httplib::Request& req, httplib::Response& res) {
-    service::Reply r = h(state, req.params, service::PeerAddress(req.remote_addr), Now());
-    res.status = r.status;
-    res.set_content(r.body, "text/plain; charset=windows-1252");
-    requestNote = std::move(r.note);
-  });
+struct Route {
+  const char* path;
+  Handler handler;
+};
+constexpr Route kRoutes[] = {
+    {"/kickvox/wait2.php", service::HandleWait},     {"/kickvox/show2.php", service::HandleShow},
+    {"/kickvox/choose2.php", service::HandleChoose}, {"/kickvox/rem2.php", service::HandleRemove},
+    {"/kickvox/top1.php", service::HandleSubmit},    {"/kickvox/top2.php", service::HandleResult},
+};
+
+service::HttpReply Answer(service::ServiceState& state, const service::HttpRequest& req) {
+  service::HttpReply out;
+  for (const Route& route : kRoutes) {
+    if (req.path != route.path) continue;
+    service::Reply r = route.handler(state, req.params, req.address, Now());
+    out.status = r.status;
+    out.body = std::move(r.body);
+    out.note = std::move(r.note);
+    return out;
+  }
+  if (req.path == "/kickvox/scores") {
+    std::vector<service::TableRow> rows;
+    {
+      std::lock_guard lock(state.mutex);
+      rows = state.store.BestPlayers(service::kTableSize);
+    }
+    out.body = service::ScoresPage(rows);
+    out.contentType = "text/html; charset=utf-8";
+    out.note = std::to_string(rows.size()) + " players";
+    return out;
+  }
+  out.status = 404;
+  out.body = "error: 404";
+  return out;
 }
 
 }  // namespace
@@ -105,10 +143,14 @@ void Route(httplib::Server& svr, service::ServiceState& state, const char* path,
 int main(int argc, char** argv) {
   Options opt;
   if (!ParseArgs(argc, argv, opt)) {
-    std::fprintf(stderr, "usage: kickvox-service [--listen ADDRESS:PORT] [--db FILE] [--wait-timeout SECONDS]\n");
+    std::fprintf(stderr,
+                 "usage: kickvox-service [--listen ADDRESS:PORT] [--db FILE] [--wait-timeout SECONDS]\n"
+                 "                       [--login-scores-per-minute N] [--address-scores-per-minute N]\n");
     return 2;
   }
   service::ServiceState state(opt.waitTimeoutSeconds * 1000);
+  state.loginScores.SetPerMinute(opt.loginScoresPerMinute);
+  state.addressScores.SetPerMinute(opt.addressScoresPerMinute);
   const char* key = std::getenv("KICKVOX_SCORE_KEY");
   state.scoreKey = key ? key : std::string(service::kDefaultScoreKey);
   if (state.scoreKey.size() != service::kScoreKeyBytes) {
@@ -121,7 +163,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  // SIGTERM and SIGINT are taken by one thread with sigwait, so the stop runs outside
+  // SIGTERM and SIGINT are taken by the main thread with sigwait, so the stop runs outside
   // a signal handler; every thread started after this inherits the mask.
   sigset_t stopSignals;
   sigemptyset(&stopSignals);
@@ -130,60 +172,32 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
   std::signal(SIGPIPE, SIG_IGN);
 
-  httplib::Server svr;
-  // Replies are small and written in pieces: without this, Nagle and delayed ACKs add 40 ms.
-  svr.set_tcp_nodelay(true);
-  Route(svr, state, "/kickvox/wait2.php", service::HandleWait);
-  Route(svr, state, "/kickvox/show2.php", service::HandleShow);
-  Route(svr, state, "/kickvox/choose2.php", service::HandleChoose);
-  Route(svr, state, "/kickvox/rem2.php", service::HandleRemove);
-  Route(svr, state, "/kickvox/top1.php", service::HandleSubmit);
-  Route(svr, state, "/kickvox/top2.php", service::HandleResult);
-  svr.Get("/kickvox/scores", [&state](const httplib::Request&, httplib::Response& res) {
-    std::vector<service::TableRow> rows;
-    {
-      std::lock_guard lock(state.mutex);
-      rows = state.store.BestPlayers(service::kTableSize);
-    }
-    res.set_content(service::ScoresPage(rows), "text/html; charset=utf-8");
-    requestNote = std::to_string(rows.size()) + " players";
-  });
-  svr.set_error_handler([](const httplib::Request&, httplib::Response& res) {
-    if (res.body.empty()) res.set_content("error: " + std::to_string(res.status), "text/plain");
-  });
-  // One line a request: path without its query (it may hold the installation id).
-  svr.set_logger([](const httplib::Request& req, const httplib::Response& res) {
-    std::printf("%s %s %s %s %d %s\n", UtcStamp().c_str(), service::PeerAddress(req.remote_addr).c_str(),
-                LogField(req.method).c_str(), LogField(req.path).c_str(), res.status,
-                requestNote.empty() ? "-" : requestNote.c_str());
+  service::HttpServer server;
+  std::mutex logMutex;
+  const bool started = server.Start(opt.host, opt.port, service::HttpLimits{}, [&](const service::HttpRequest& req) {
+    service::HttpReply reply = Answer(state, req);
+    // One line a request: path without its query (it may hold the installation id).
+    std::lock_guard lock(logMutex);
+    std::printf("%s %s GET %s %d %s\n", UtcStamp().c_str(), req.address.c_str(), LogField(req.path).c_str(),
+                reply.status, reply.note.empty() ? "-" : reply.note.c_str());
     std::fflush(stdout);
-    requestNote.clear();
+    return reply;
   });
-
-  const int port = opt.port == 0 ? svr.bind_to_any_port(opt.host) : (svr.bind_to_port(opt.host, opt.port) ? opt.port : -1);
-  if (port < 0) {
+  if (!started) {
     std::fprintf(stderr, "kickvox-service: cannot listen on %s:%d\n", opt.host.c_str(), opt.port);
     return 1;
   }
   std::printf("%s kickvox-service listening on %s:%d, data in %s\n", UtcStamp().c_str(), opt.host.c_str(),
-              port, opt.db.c_str());
+              server.port(), opt.db.c_str());
   std::fflush(stdout);
 
-  std::thread stopper([&svr, stopSignals] {
-    int sig = 0;
-    sigwait(&stopSignals, &sig);
-    svr.stop();
-  });
-  const bool served = svr.listen_after_bind();
-  if (!served) {
-    // listen ended without a stop signal: wake the stopper so it can be joined.
-    pthread_kill(stopper.native_handle(), SIGTERM);
-  }
-  stopper.join();
+  int sig = 0;
+  sigwait(&stopSignals, &sig);
+  server.Stop();
   {
     std::lock_guard lock(state.mutex);
     state.store.Close();
   }
   std::printf("%s kickvox-service stopped\n", UtcStamp().c_str());
-  return served ? 0 : 1;
+  return 0;
 }

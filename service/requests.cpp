@@ -174,6 +174,18 @@ Reply HandleSubmit(ServiceState& s, const Params& p, std::string_view address, C
   Submission sub = ReadSubmission(s, p, address);
   if (sub.refusal) return *sub.refusal;
   std::lock_guard lock(s.mutex);
+  // Refused as a bad score is: a forger learns nothing from the reply; the log says why.
+  const auto refuse = [](std::string_view why) {
+    Reply r = Refuse(400, "bad score");
+    r.note = "refused: " + std::string(why);
+    return r;
+  };
+  if (!s.store.WaitedFrom(sub.entry.login, address, now.unixSeconds, kScoreWaitWindowSeconds))
+    return refuse("login " + sub.entry.login + " has not waited from this address within a day");
+  if (!s.addressScores.Allows(address, now.monotonicMs)) return refuse("too many scores from this address");
+  if (!s.loginScores.Allows(sub.entry.login, now.monotonicMs)) return refuse("too many scores for this login");
+  (void)s.addressScores.Take(address, now.monotonicMs);
+  (void)s.loginScores.Take(sub.entry.login, now.monotonicMs);
   if (!s.store.AddScore(sub.entry, now.unixSeconds)) return Refuse(500, "storage failed");
   return Ok("0", "id=" + sub.entry.login + " score stored");
 }

@@ -7,12 +7,17 @@
 #include <string>
 #include <string_view>
 
+#include "service/rate_limit.h"
 #include "service/store.h"
 #include "service/waiting_list.h"
 
 namespace service {
 
 using Params = std::multimap<std::string, std::string>;  // decoded query keys and values
+
+inline constexpr int64_t kScoreWaitWindowSeconds = 24 * 60 * 60;
+inline constexpr int kLoginScoresPerMinute = 3;
+inline constexpr int kAddressScoresPerMinute = 10;
 
 struct Reply {
   int status = 200;
@@ -26,6 +31,11 @@ struct ServiceState {
   Store store;
   WaitingList waiting;
   std::string scoreKey;
+  // The score key is no secret (every player's settings.ini holds it): a score counts only
+  // for a login that waited from the same address within kScoreWaitWindowSeconds, and
+  // only a few a minute per login and per address.
+  RateLimit loginScores{kLoginScoresPerMinute};
+  RateLimit addressScores{kAddressScoresPerMinute};
 };
 
 // The time of a request: monotonic milliseconds for the waiting list, Unix seconds for the file.

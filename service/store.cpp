@@ -11,7 +11,8 @@ CREATE TABLE IF NOT EXISTS logins(
   login TEXT PRIMARY KEY,
   installation TEXT NOT NULL,
   address TEXT NOT NULL,
-  registered INTEGER NOT NULL);
+  registered INTEGER NOT NULL,
+  waited INTEGER NOT NULL DEFAULT 0);
 CREATE TABLE IF NOT EXISTS scores(
   id INTEGER PRIMARY KEY,
   login TEXT NOT NULL,
@@ -97,6 +98,13 @@ bool Store::Open(const std::string& path, std::string& error) {
     Close();
     return false;
   }
+  // Files made before logins kept the time of their latest wait.
+  Statement column(db_, "SELECT 1 FROM pragma_table_info('logins') WHERE name = 'waited'");
+  if (column.Step() != SQLITE_ROW && !Exec("ALTER TABLE logins ADD COLUMN waited INTEGER NOT NULL DEFAULT 0")) {
+    error = sqlite3_errmsg(db_);
+    Close();
+    return false;
+  }
   return true;
 }
 
@@ -109,20 +117,28 @@ bool Store::Exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullp
 
 BindResult Store::BindLogin(std::string_view login, std::string_view installationHash,
                             std::string_view address, int64_t now) {
-  Statement find(db_, "SELECT installation, address FROM logins WHERE login = ?1");
+  Statement find(db_, "SELECT installation, address, waited FROM logins WHERE login = ?1");
   find.Text(1, login);
   const int rc = find.Step();
   if (rc == SQLITE_ROW) {
     if (find.ColumnBytes(0) != installationHash) return BindResult::kTaken;
-    if (find.ColumnBytes(1) == address) return BindResult::kBound;
-    Statement move(db_, "UPDATE logins SET address = ?2 WHERE login = ?1");
-    move.Text(1, login).Text(2, address);
+    // Refreshes come every 45 s: the time is written only when it has grown stale.
+    if (find.ColumnBytes(1) == address && now - find.ColumnInt(2) < kWaitedRefreshSeconds) return BindResult::kBound;
+    Statement move(db_, "UPDATE logins SET address = ?2, waited = ?3 WHERE login = ?1");
+    move.Text(1, login).Text(2, address).Int(3, now);
     return move.Step() == SQLITE_DONE ? BindResult::kBound : BindResult::kFailed;
   }
   if (rc != SQLITE_DONE) return BindResult::kFailed;
-  Statement add(db_, "INSERT INTO logins(login, installation, address, registered) VALUES(?1, ?2, ?3, ?4)");
+  Statement add(db_, "INSERT INTO logins(login, installation, address, registered, waited) VALUES(?1, ?2, ?3, ?4, ?4)");
   add.Text(1, login).Text(2, installationHash).Text(3, address).Int(4, now);
   return add.Step() == SQLITE_DONE ? BindResult::kBound : BindResult::kFailed;
+}
+
+bool Store::WaitedFrom(std::string_view login, std::string_view address, int64_t now, int64_t withinSeconds) {
+  Statement find(db_, "SELECT address, waited FROM logins WHERE login = ?1");
+  find.Text(1, login);
+  if (find.Step() != SQLITE_ROW) return false;
+  return find.ColumnBytes(0) == address && now - find.ColumnInt(1) <= withinSeconds;
 }
 
 std::optional<std::string> Store::LoginAddress(std::string_view login) {

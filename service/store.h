@@ -13,6 +13,8 @@ struct sqlite3;
 namespace service {
 
 inline constexpr int kTableSize = 100;  // players on the high-score table
+// The time of a login's latest wait is written again only when older than this.
+inline constexpr int64_t kWaitedRefreshSeconds = 600;
 
 enum class BindResult { kBound, kTaken, kFailed };
 
@@ -45,6 +47,10 @@ class Store {
   // wait; kTaken when another installation holds the login.
   [[nodiscard]] BindResult BindLogin(std::string_view login, std::string_view installationHash,
                                      std::string_view address, int64_t now);
+  // Whether the login's latest wait came from address within the last withinSeconds
+  // (as recorded: up to kWaitedRefreshSeconds early).
+  [[nodiscard]] bool WaitedFrom(std::string_view login, std::string_view address, int64_t now,
+                                int64_t withinSeconds);
   // The address of the login's latest wait; nullopt for a login never registered.
   [[nodiscard]] std::optional<std::string> LoginAddress(std::string_view login);
   // Stores one submission and updates the player's total in one transaction;

@@ -6,6 +6,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <unistd.h>
+
 #include <cstdio>
 
 namespace {
@@ -14,13 +16,9 @@ QRect DialogUnits(int x, int y, int w, int h) {
   return QRect(x * 3 / 2, y * 13 / 8, w * 3 / 2, h * 13 / 8);
 }
 
-// A name exists when the file can be opened for reading.
-bool Exists(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  std::fclose(f);
-  return true;
-}
+// A name exists when the file could be opened for reading. Asked without opening it:
+// opening a FIFO would wait for a writer for ever.
+bool Exists(const std::string& path) { return ::access(path.c_str(), R_OK) == 0; }
 
 void Message(QWidget* parent, const char* text, const char* caption) {
   QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok, parent);

@@ -1,39 +1,30 @@
 #include "common/profile/profile.h"
 
-#include <cstdio>
 #include <string_view>
-#include <unistd.h>
+
+#include "platform/files.h"
 
 namespace profile {
 namespace {
 
 std::string PathIn(const std::string& dir) { return dir + kFileName; }
 
-// Reads at most max bytes; false when the file cannot be opened.
+// Reads at most max bytes of a regular file, without waiting on a FIFO; false when it
+// cannot be read.
 bool ReadUpTo(const std::string& path, std::size_t max, std::string& out) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
   out.resize(max);
-  std::size_t n = std::fread(out.data(), 1, max, f);
-  std::fclose(f);
-  out.resize(n);
+  const int64_t n = platform::ReadFileInto(path, reinterpret_cast<uint8_t*>(out.data()), max);
+  if (n < 0) {
+    out.clear();
+    return false;
+  }
+  out.resize(static_cast<std::size_t>(n));
   return true;
 }
 
-// Reads the whole file; false when it cannot be opened or fewer bytes than its length arrive.
+// Reads the whole file; false when it cannot be read or is longer than any profile can be.
 bool ReadWhole(const std::string& path, std::string& out) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  long length = -1;
-  if (std::fseek(f, 0, SEEK_END) == 0) length = std::ftell(f);
-  if (length < 0 || std::fseek(f, 0, SEEK_SET) != 0) {
-    std::fclose(f);
-    return false;
-  }
-  out.resize(static_cast<std::size_t>(length));
-  std::size_t n = std::fread(out.data(), 1, out.size(), f);
-  std::fclose(f);
-  return n == out.size();
+  return ReadUpTo(path, kFirstReadMax + 1, out) && out.size() <= kFirstReadMax;
 }
 
 std::string_view UpToNul(std::string_view s) { return s.substr(0, s.find('\0')); }
@@ -45,7 +36,11 @@ std::string_view UpToNul(std::string_view s) { return s.substr(0, s.find('\0'));
 
 bool ProfileLoadNames(const std::string& dir, std::string& firstName, std::string& lastName) {
   std::string text;
-  if (!ReadUpTo(PathIn(dir), kFirstReadMax, text) || text.size() < 12) return false;
+  return ReadUpTo(PathIn(dir), kFirstReadMax, text) && ProfileParseNames(text, firstName, lastName);
+}
+
+bool ProfileParseNames(std::string_view text, std::string& firstName, std::string& lastName) {
+  if (text.size() < 12) return false;
   std::string_view rest = UpToNul(text);
   std::size_t lf = rest.find('\n');
   firstName = lf == std::string_view::npos ? std::string{} : std::string(rest.substr(0, lf));
@@ -58,18 +53,26 @@ bool ProfileLoadNames(const std::string& dir, std::string& firstName, std::strin
 bool ProfileLoadLogin(const std::string& dir, std::string& login) {
   std::string text;
   if (!ReadWhole(PathIn(dir), text)) return false;
+  ProfileParseLogin(text, login);
+  return true;
+}
+
+void ProfileParseLogin(std::string_view text, std::string& login) {
   std::string_view rest = UpToNul(text);
   for (int i = 0; i < 3; ++i) {
     std::size_t lf = rest.find('\n');
     if (lf != std::string_view::npos) rest = rest.substr(lf + 1);
   }
   login = std::string(rest);
-  return true;
 }
 
 bool ProfileLoadFields(const std::string& dir, Fields& out) {
   std::string text;
-  if (!ReadUpTo(PathIn(dir), kFirstReadMax, text) || text.empty()) return false;
+  return ReadUpTo(PathIn(dir), kFirstReadMax, text) && ProfileParseFields(text, out);
+}
+
+bool ProfileParseFields(std::string_view text, Fields& out) {
+  if (text.empty()) return false;
   std::string_view rest = UpToNul(text);
   if (rest.empty()) return false;
   // Line feeds and backquotes both end a field.
@@ -85,7 +88,11 @@ bool ProfileLoadFields(const std::string& dir, Fields& out) {
 void ProfileLoadForEditing(const std::string& dir, Fields& out) {
   out = Fields{};
   std::string text;
-  if (!ReadWhole(PathIn(dir), text)) return;
+  if (ReadWhole(PathIn(dir), text)) ProfileParseForEditing(text, out);
+}
+
+void ProfileParseForEditing(std::string_view text, Fields& out) {
+  out = Fields{};
   std::string_view rest = UpToNul(text);
   std::array<std::string*, 3> boxes{&out.firstName, &out.lastName, &out.email};
   for (std::string* box : boxes) {
@@ -101,17 +108,7 @@ std::string ProfileJoin(const Fields& f) {
 }
 
 bool ProfileSave(const std::string& dir, const std::string& text) {
-  const std::string path = PathIn(dir);
-  const std::string temp = path + ".tmp";
-  std::FILE* f = std::fopen(temp.c_str(), "wb");
-  if (!f) return false;
-  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  ok = (std::fflush(f) == 0) && ok;
-  ok = (fsync(fileno(f)) == 0) && ok;
-  ok = (std::fclose(f) == 0) && ok;
-  if (ok && std::rename(temp.c_str(), path.c_str()) == 0) return true;
-  std::remove(temp.c_str());
-  return false;
+  return platform::WriteFileReplacing(PathIn(dir), reinterpret_cast<const uint8_t*>(text.data()), text.size());
 }
 
 }  // namespace profile

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace profile {
 
@@ -18,7 +19,9 @@ struct Fields {
   std::string firstName, lastName, email, login;
 };
 
-// Each reader takes the directory that holds "config.dat" (with its trailing '/').
+// Each reader takes the directory that holds "config.dat" (with its trailing '/'). A file
+// that is not a regular file, or (for the whole-file readers) is longer than
+// kFirstReadMax, cannot be read.
 
 // First start-up read: at least 12 bytes, first two lines become the names.
 [[nodiscard]] bool ProfileLoadNames(const std::string& dir, std::string& firstName,
@@ -29,6 +32,11 @@ struct Fields {
 [[nodiscard]] bool ProfileLoadFields(const std::string& dir, Fields& out);
 // The profile tool's read: a box stays empty unless its line has enough characters.
 void ProfileLoadForEditing(const std::string& dir, Fields& out);
+// The same readers over text already read (at most kFirstReadMax bytes).
+[[nodiscard]] bool ProfileParseNames(std::string_view text, std::string& firstName, std::string& lastName);
+void ProfileParseLogin(std::string_view text, std::string& login);
+[[nodiscard]] bool ProfileParseFields(std::string_view text, Fields& out);
+void ProfileParseForEditing(std::string_view text, Fields& out);
 // Writes text exactly (no NUL, no trailing line feed); false when it cannot be written.
 // The file is replaced through a temporary file so a failed write never leaves half a profile.
 [[nodiscard]] bool ProfileSave(const std::string& dir, const std::string& text);

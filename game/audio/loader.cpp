@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "game/audio/sound.h"
+#include "game/audio/sound_image.h"
 #include "game/audio/vgz_format.h"
 #include "game/shell/game_state.h"
 #include "game/shell/settings.h"
@@ -15,21 +16,11 @@ namespace {
 uint8_t soundFileBuffer[kSoundFileBufferSize];
 std::size_t soundFileBytes = 0;
 
-uint32_t Le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
-uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-
 SoundHandle Load(std::string_view name, bool spatial) {
   SoundHandle h = nullptr;
-  if (ReadSoundFile(name) && soundFileBytes > vgz::kHeaderBytes) {
-    const uint8_t* fmt = soundFileBuffer + 20;
-    const platform::WaveFormat format{Le16(fmt), Le16(fmt + 2), Le32(fmt + 4),
-                                      Le32(fmt + 8), Le16(fmt + 12), Le16(fmt + 14)};
-    // A header that promises more samples than were read is cut to what is there.
-    uint32_t bytes = Le32(soundFileBuffer + 40);
-    const std::size_t available = soundFileBytes - vgz::kHeaderBytes;
-    if (bytes > available) bytes = static_cast<uint32_t>(available);
-    h = platform::AudioCreate(name, format, soundFileBuffer + vgz::kHeaderBytes, bytes, spatial);
-  }
+  SoundImage image;
+  if (ReadSoundFile(name) && SoundImageParse(soundFileBuffer, soundFileBytes, image))
+    h = platform::AudioCreate(name, image.format, image.samples, image.bytes, spatial);
   platform::TraceEvent("load").Str("name", name).Int("ok", h ? 1 : 0);
   return h;
 }

@@ -1,13 +1,24 @@
 #include "game/shell/settings.h"
 
+#include <array>
+#include <charconv>
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <sstream>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/random_bytes.h"
 
 namespace {
 
 Settings current;
+
+// Far beyond any real settings file; a bigger one is not ours to rewrite.
+constexpr std::size_t kMaxSettingsBytes = 64 * 1024;
+
+enum Key : unsigned { kServiceUrl, kInstallationId, kScoreKey, kPeerPortBase, kListenAddress, kHrtf, kKeyCount };
+constexpr std::array<const char*, kKeyCount> kKeyNames = {"serviceUrl", "installationId", "scoreKey",
+                                                          "peerPortBase", "listenAddress", "hrtf"};
 
 std::string Trim(const std::string& s) {
   const std::size_t a = s.find_first_not_of(" \t\r");
@@ -16,43 +27,131 @@ std::string Trim(const std::string& s) {
   return s.substr(a, b - a + 1);
 }
 
-std::string NewInstallationId() {
-  unsigned char bytes[12] = {};
-  std::ifstream random("/dev/urandom", std::ios::binary);
-  random.read(reinterpret_cast<char*>(bytes), sizeof bytes);
-  std::string id;
-  char hex[3];
-  for (unsigned char b : bytes) {
-    std::snprintf(hex, sizeof hex, "%02x", b);
-    id += hex;
-  }
-  return id;
+bool ParsePort(const std::string& value, int& port) {
+  int v = 0;
+  const char* end = value.data() + value.size();
+  const auto [p, ec] = std::from_chars(value.data(), end, v);
+  if (ec != std::errc{} || p != end || v <= 0 || v > 65528) return false;
+  port = v;
+  return true;
 }
 
-}  // namespace
+bool ParseSwitch(const std::string& value, bool& on) {
+  if (value == "1" || value == "on" || value == "true") on = true;
+  else if (value == "0" || value == "off" || value == "false") on = false;
+  else return false;
+  return true;
+}
 
-Settings SettingsParse(const std::string& text, bool& complete) {
-  Settings s;
-  int seen = 0;
+// Sets one key from its text; false when the value is not acceptable (the default stays).
+bool Apply(Settings& s, unsigned key, const std::string& value) {
+  switch (key) {
+    case kServiceUrl:
+      if (value.rfind("http://", 0) != 0 && value.rfind("https://", 0) != 0) return false;
+      s.serviceUrl = value;
+      return true;
+    case kInstallationId:
+      if (value.empty()) return false;
+      s.installationId = value;
+      return true;
+    case kScoreKey:
+      if (value.size() != 6) return false;
+      s.scoreKey = value;
+      return true;
+    case kPeerPortBase: return ParsePort(value, s.peerPortBase);
+    case kListenAddress:
+      if (value.empty()) return false;
+      s.listenAddress = value;
+      return true;
+    case kHrtf: return ParseSwitch(value, s.hrtf);
+    default: return false;
+  }
+}
+
+struct Parsed {
+  Settings values;
+  bool readable = true;                 // every line a comment, blank or "key = value"
+  std::array<bool, kKeyCount> present{};
+  std::vector<std::string> invalid;     // "key = value" lines whose value was refused
+};
+
+Parsed ParseText(const std::string& text) {
+  Parsed r;
+  if (text.find('\0') != std::string::npos) {
+    r.readable = false;
+    return r;
+  }
   std::istringstream in(text);
   std::string line;
   while (std::getline(in, line)) {
     const std::string t = Trim(line);
     if (t.empty() || t[0] == '#' || t[0] == ';') continue;
     const std::size_t eq = t.find('=');
-    if (eq == std::string::npos) continue;
+    if (eq == std::string::npos) {
+      r.readable = false;
+      return r;
+    }
     const std::string key = Trim(t.substr(0, eq));
     const std::string value = Trim(t.substr(eq + 1));
-    if (key == "serviceUrl") { s.serviceUrl = value; seen |= 1; }
-    else if (key == "installationId" && !value.empty()) { s.installationId = value; seen |= 2; }
-    else if (key == "scoreKey" && value.size() == 6) { s.scoreKey = value; seen |= 4; }
-    else if (key == "peerPortBase") { s.peerPortBase = std::atoi(value.c_str()); seen |= 8; }
-    else if (key == "listenAddress") { s.listenAddress = value; seen |= 16; }
-    else if (key == "hrtf") { s.hrtf = value != "0" && value != "off" && value != "false"; seen |= 32; }
+    for (unsigned k = 0; k < kKeyCount; ++k) {
+      if (key != kKeyNames[k]) continue;
+      r.present[k] = true;
+      if (!Apply(r.values, k, value)) r.invalid.push_back(t);
+    }
   }
-  if (s.peerPortBase <= 0 || s.peerPortBase > 65528) s.peerPortBase = 2300;
-  complete = seen == 63;
-  return s;
+  return r;
+}
+
+std::string NewInstallationId() {
+  uint8_t bytes[12] = {};
+  if (!platform::RandomBytes(bytes, sizeof bytes)) return {};
+  std::string id;
+  char hex[3];
+  for (uint8_t b : bytes) {
+    std::snprintf(hex, sizeof hex, "%02x", b);
+    id += hex;
+  }
+  return id;
+}
+
+std::string KeyLine(const Settings& s, unsigned key) {
+  const std::string name = kKeyNames[key];
+  switch (key) {
+    case kServiceUrl: return name + " = " + s.serviceUrl + "\n";
+    case kInstallationId: return name + " = " + s.installationId + "\n";
+    case kScoreKey: return name + " = " + s.scoreKey + "\n";
+    case kPeerPortBase: return name + " = " + std::to_string(s.peerPortBase) + "\n";
+    case kListenAddress: return name + " = " + s.listenAddress + "\n";
+    default: return name + " = " + (s.hrtf ? "1" : "0") + "\n";
+  }
+}
+
+bool Write(const std::string& path, const std::string& text) {
+  if (platform::WriteFileReplacing(path, reinterpret_cast<const uint8_t*>(text.data()), text.size()))
+    return true;
+  std::fprintf(stderr, "kickvox: %s could not be written; the settings hold for this run only\n", path.c_str());
+  return false;
+}
+
+// A file we cannot read or understand may hold the player's installationId: it is never
+// replaced. This run goes on with the defaults and no identity of its own.
+void UseDefaultsAndLeaveTheFile(const std::string& path, const char* why) {
+  std::fprintf(stderr, "kickvox: %s %s; using the default settings and leaving the file as it is\n",
+               path.c_str(), why);
+  current = Settings{};
+}
+
+}  // namespace
+
+Settings SettingsParse(const std::string& text, bool& complete) {
+  const Parsed p = ParseText(text);
+  if (!p.readable) {
+    complete = false;
+    return Settings{};
+  }
+  complete = p.invalid.empty();
+  for (bool seen : p.present) complete = complete && seen;
+  return p.values;
 }
 
 std::string SettingsFormat(const Settings& s) {
@@ -71,15 +170,40 @@ std::string SettingsFormat(const Settings& s) {
 
 void SettingsLoad(const std::string& dir) {
   const std::string path = dir + kSettingsFileName;
-  std::ifstream in(path);
-  std::stringstream text;
-  if (in) text << in.rdbuf();
-  bool complete = false;
-  current = SettingsParse(text.str(), complete);
-  if (complete) return;
-  if (current.installationId.empty()) current.installationId = NewInstallationId();
-  std::ofstream out(path, std::ios::trunc);
-  out << SettingsFormat(current);
+  if (!platform::FileExists(path)) {
+    current = Settings{};
+    current.installationId = NewInstallationId();
+    if (current.installationId.empty()) {
+      std::fprintf(stderr, "kickvox: no random bytes for an installationId; %s not written\n", path.c_str());
+      return;
+    }
+    (void)Write(path, SettingsFormat(current));
+    return;
+  }
+  std::string text(kMaxSettingsBytes + 1, '\0');
+  const int64_t n = platform::ReadFileInto(path, reinterpret_cast<uint8_t*>(text.data()), text.size());
+  if (n < 0) return UseDefaultsAndLeaveTheFile(path, "cannot be read (not a readable regular file)");
+  if (static_cast<std::size_t>(n) > kMaxSettingsBytes) return UseDefaultsAndLeaveTheFile(path, "is too large");
+  text.resize(static_cast<std::size_t>(n));
+  Parsed p = ParseText(text);
+  if (!p.readable) return UseDefaultsAndLeaveTheFile(path, "holds a line that is not \"key = value\"");
+  current = p.values;
+  for (const std::string& line : p.invalid)
+    std::fprintf(stderr, "kickvox: %s: invalid setting \"%s\"; the default is used\n", path.c_str(), line.c_str());
+
+  // Missing keys are added after everything the player wrote, comments and unknown keys included.
+  std::string added;
+  for (unsigned k = 0; k < kKeyCount; ++k) {
+    if (p.present[k]) continue;
+    if (k == kInstallationId) {
+      current.installationId = NewInstallationId();
+      if (current.installationId.empty()) continue;
+    }
+    added += KeyLine(current, k);
+  }
+  if (added.empty()) return;
+  if (!text.empty() && text.back() != '\n') text += '\n';
+  (void)Write(path, text + added);
 }
 
 const Settings& GameSettings() { return current; }

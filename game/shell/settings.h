@@ -14,9 +14,13 @@ struct Settings {
 
 inline constexpr const char* kSettingsFileName = "settings.ini";
 
-// Reads dir + "settings.ini"; adds missing keys (and a new installationId) and writes it back.
+// Reads dir + "settings.ini". A missing file is written with defaults and a new
+// installationId; missing keys are added after the player's own lines (atomically).
+// A file that cannot be read or is not "key = value" text is left alone: this run
+// uses the defaults. Refused values are reported on stderr and the default is used.
 void SettingsLoad(const std::string& dir);
 [[nodiscard]] const Settings& GameSettings();
-// Parses settings text over defaults; unknown keys are ignored. Reports whether any key was missing.
+// Parses settings text over defaults; unknown keys are ignored. complete: every key is
+// present with an acceptable value.
 [[nodiscard]] Settings SettingsParse(const std::string& text, bool& complete);
 [[nodiscard]] std::string SettingsFormat(const Settings& s);

@@ -10,6 +10,7 @@
 #include "game/shell/shell.h"
 #include "game/speech/relay.h"
 #include "platform/clock.h"
+#include "platform/files.h"
 #include "platform/window.h"
 
 namespace {
@@ -50,6 +51,9 @@ void OnInitDialog() {
     platform::WindowClose();
     return;
   }
+  // A kill during a save or a settings rewrite leaves its temporary behind.
+  for (const char* name : {kSettingsFileName, "game.dat", profile::kFileName})
+    (void)platform::RemoveStaleTemporaries(game.gameDir, name);
   SettingsLoad(game.gameDir);
   game.mainWindow = platform::MainWindowHandle();
   game.helpShown = 0;

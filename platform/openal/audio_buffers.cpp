@@ -5,6 +5,7 @@
 
 #include "platform/openal/openal_state.h"
 #include "platform/trace.h"
+#include "platform/wave_format.h"
 
 namespace platform {
 namespace {
@@ -59,11 +60,8 @@ bool Playing(const AudioBuffer* b) {
 AudioBuffer* AudioCreate(std::string_view name, const WaveFormat& f, const uint8_t* samples,
                          uint32_t bytes, bool spatial) {
   if (!audio.device || !samples) return nullptr;
-  const bool supported = f.formatTag == 1 && (f.channels == 1 || f.channels == 2) &&
-                         (f.bitsPerSample == 8 || f.bitsPerSample == 16) &&
-                         f.samplesPerSec >= 1000 && f.samplesPerSec <= 192000;
-  if (!supported || (spatial && f.channels != 1)) return nullptr;
-  const std::size_t frameBytes = static_cast<std::size_t>(f.channels) * (f.bitsPerSample / 8);
+  if (!WaveFormatPlayable(f, spatial)) return nullptr;
+  const std::size_t frameBytes = WaveFrameBytes(f);
   const std::size_t frames = bytes / frameBytes;
   if (frames == 0) return nullptr;
 

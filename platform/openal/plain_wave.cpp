@@ -39,7 +39,9 @@ bool ParseWave(const std::vector<uint8_t>& file, std::size_t size, ALenum& forma
     }
     pos += 8 + length + (length & 1);
   }
-  if (!data || rate <= 0) return false;
+  // What a sound card plays; a rate of 1 would be 85 minutes of silence.
+  constexpr ALsizei kMinRate = 8000, kMaxRate = 192000;
+  if (!data || rate < kMinRate || rate > kMaxRate) return false;
   if (channels == 1 && bits == 8) format = AL_FORMAT_MONO8;
   else if (channels == 1 && bits == 16) format = AL_FORMAT_MONO16;
   else if (channels == 2 && bits == 8) format = AL_FORMAT_STEREO8;

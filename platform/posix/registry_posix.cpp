@@ -7,6 +7,8 @@
 #include <dirent.h>
 #include <poll.h>
 #include <string_view>
+#include <time.h>
+#include <vector>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -19,6 +21,23 @@ namespace registry {
 namespace {
 
 WaitHook waitHook = nullptr;
+constexpr const char* kFallbackVariable = "KICKVOX_RUNTIME_DIR";
+
+// A connection accepted whose record has not fully arrived yet.
+struct Awaiting {
+  int listenFd;
+  int fd;
+  int64_t deadlineMs;
+  std::size_t got;
+  Wire wire;
+};
+std::vector<Awaiting> awaiting;
+
+int64_t NowMs() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
 
 std::string Hex(std::string_view text) {
   static constexpr char digits[] = "0123456789abcdef";
@@ -86,14 +105,30 @@ bool WaitByPoll(int fd, int timeoutMs) {
 }  // namespace
 
 std::string Directory() {
-  std::string dir;
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   if (runtime && runtime[0] == '/') {
-    dir = std::string(runtime) + "/kickvox";
-  } else {
-    dir = "/tmp/kickvox-" + std::to_string(::geteuid());
+    const std::string dir = std::string(runtime) + "/kickvox";
+    return PrivateDirectory(dir) ? dir : std::string{};
   }
-  return PrivateDirectory(dir) ? dir : std::string{};
+  // A fallback made earlier by this process or by the game that started it.
+  if (const char* made = std::getenv(kFallbackVariable); made && made[0] == '/' && PrivateDirectory(made))
+    return made;
+  const char* tmp = std::getenv("TMPDIR");
+  const std::string shared = (tmp && tmp[0] == '/') ? tmp : "/tmp";
+  const std::string dir = shared + "/kickvox-" + std::to_string(::geteuid());
+  if (PrivateDirectory(dir)) return dir;
+  // Anyone may create that name first in a shared folder: then we use a fresh private
+  // one, handed to the programs we start (the relay) through the environment.
+  std::string fresh = dir + "-XXXXXX";
+  if (!::mkdtemp(fresh.data()) || !PrivateDirectory(fresh)) {
+    std::fprintf(stderr, "kickvox: %s is not ours and no private folder could be made: windows cannot be found\n",
+                 dir.c_str());
+    return {};
+  }
+  std::fprintf(stderr, "kickvox: %s is not a private folder of ours; windows are published in %s\n",
+               dir.c_str(), fresh.c_str());
+  ::setenv(kFallbackVariable, fresh.c_str(), 1);
+  return fresh;
 }
 
 WindowHandle MakeHandle(pid_t pid, uint32_t serial) {
@@ -142,23 +177,56 @@ int Listen(const std::string& path) {
 }
 
 int ReceiveOne(int listenFd, Wire& wire) {
-  int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-  if (fd < 0) return -1;
-  ucred cred{};
-  socklen_t len = sizeof cred;
-  bool ok = ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && len == sizeof cred &&
-            cred.uid == ::geteuid();
-  if (ok) {
-    timeval tv{kReadTimeoutMs / 1000, (kReadTimeoutMs % 1000) * 1000};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-    ok = ::recv(fd, &wire, sizeof wire, MSG_WAITALL) == static_cast<ssize_t>(sizeof wire) &&
-         wire.magic == kMagic;
+  // Never waits: take every connection that is waiting, then whatever records have
+  // arrived. A silent or slow connection is dropped after kReadTimeoutMs.
+  for (;;) {
+    const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (fd < 0) break;
+    ucred cred{};
+    socklen_t len = sizeof cred;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || len != sizeof cred ||
+        cred.uid != ::geteuid()) {
+      ::close(fd);
+      continue;
+    }
+    awaiting.push_back(Awaiting{listenFd, fd, NowMs() + kReadTimeoutMs, 0, Wire{}});
   }
-  if (!ok) {
-    ::close(fd);
-    return -2;
+  const int64_t now = NowMs();
+  for (std::size_t i = 0; i < awaiting.size(); ++i) {
+    Awaiting& a = awaiting[i];
+    if (a.listenFd != listenFd) continue;
+    ssize_t n;
+    do {
+      n = ::recv(a.fd, reinterpret_cast<char*>(&a.wire) + a.got, sizeof a.wire - a.got, MSG_DONTWAIT);
+    } while (n < 0 && errno == EINTR);
+    if (n > 0) a.got += static_cast<std::size_t>(n);
+    const bool complete = a.got == sizeof a.wire;
+    const bool failed = n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+    if (!complete && !failed && now < a.deadlineMs) continue;
+    const Awaiting done = a;
+    awaiting.erase(awaiting.begin() + static_cast<std::ptrdiff_t>(i));
+    if (!complete || done.wire.magic != kMagic) {
+      ::close(done.fd);
+      return -2;
+    }
+    wire = done.wire;
+    return done.fd;
   }
-  return fd;
+  return -1;
+}
+
+bool AwaitingRecords(int listenFd) {
+  for (const Awaiting& a : awaiting)
+    if (a.listenFd == listenFd) return true;
+  return false;
+}
+
+void DropAwaiting(int listenFd) {
+  for (std::size_t i = awaiting.size(); i-- > 0;) {
+    if (awaiting[i].listenFd != listenFd) continue;
+    ::close(awaiting[i].fd);
+    awaiting.erase(awaiting.begin() + static_cast<std::ptrdiff_t>(i));
+  }
 }
 
 void Acknowledge(int connFd) {

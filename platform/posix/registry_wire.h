@@ -21,7 +21,7 @@ struct Wire {
 inline constexpr uint32_t kMagic = 0x4B564D31;  // "KVM1"
 inline constexpr uint32_t kFlagSend = 1;        // the sender waits for one acknowledging byte
 inline constexpr int kSendTimeoutMs = 5000;
-inline constexpr int kReadTimeoutMs = 1000;     // a connected peer must deliver its record in time
+inline constexpr int kReadTimeoutMs = 250;      // a connected peer must deliver its record in time
 
 // The private socket directory, created on first use; "" when it is missing or unsafe
 // (not a directory we own with mode 0700).
@@ -35,10 +35,15 @@ inline constexpr int kReadTimeoutMs = 1000;     // a connected peer must deliver
 
 // A listening socket bound to path (mode 0600), non-blocking; -1 on failure.
 [[nodiscard]] int Listen(const std::string& path);
-// Accepts one waiting connection from the same user and reads its record.
-// Returns the connection (to acknowledge a send, then close), -1 when none is ready,
-// -2 when a connection was dropped (other user, short or malformed record).
+// Accepts the waiting connections from the same user and reads what has arrived, without
+// ever waiting. Returns a connection whose record is complete (to acknowledge a send,
+// then close), -1 when none is ready, -2 when a connection was dropped (malformed record,
+// closed early, or silent for kReadTimeoutMs).
 [[nodiscard]] int ReceiveOne(int listenFd, Wire& wire);
+// Whether connections on listenFd still owe their record: call ReceiveOne again soon.
+[[nodiscard]] bool AwaitingRecords(int listenFd);
+// Closes the connections still owing a record, before listenFd itself closes.
+void DropAwaiting(int listenFd);
 void Acknowledge(int connFd);
 
 // Connects to path and writes the record; with wait, reads the acknowledgement.

@@ -20,7 +20,10 @@ struct Published {
   std::unique_ptr<QSocketNotifier> notifier;
   WindowMessageHandler handler;
   bool dispatching = false;
+  bool retryQueued = false;  // a record is on its way: look again shortly
 };
+
+constexpr int kRetryMs = 5;
 
 std::map<WindowHandle, std::unique_ptr<Published>> windows;
 uint32_t nextSerial = 1;
@@ -36,6 +39,7 @@ void Close(Published& w) {
     w.notifier.release()->deleteLater();  // may be inside its own activation
   }
   if (w.fd >= 0) {
+    registry::DropAwaiting(w.fd);
     ::unlink(w.path.c_str());
     ::close(w.fd);
     w.fd = -1;
@@ -50,7 +54,21 @@ void Drain(WindowHandle handle) {
     Published& w = *it->second;
     registry::Wire wire{};
     int conn = registry::ReceiveOne(w.fd, wire);
-    if (conn == -1) return;
+    if (conn == -1) {
+      // Records still on their way come on their own connections, which the loop does
+      // not watch: look again shortly instead of waiting for them here.
+      if (registry::AwaitingRecords(w.fd) && !w.retryQueued) {
+        w.retryQueued = true;
+        QTimer::singleShot(kRetryMs, [handle] {
+          auto again = windows.find(handle);
+          if (again == windows.end()) return;
+          again->second->retryQueued = false;
+          // A handler still running goes on draining by itself when it returns.
+          if (!again->second->dispatching) Drain(handle);
+        });
+      }
+      return;
+    }
     if (conn == -2) continue;
     // No nested delivery while the handler runs (it may run a local event loop).
     w.dispatching = true;

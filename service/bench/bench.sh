@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Load benchmark of kickvox-service: requests per second and p99 latency of show
-# and wait with 1000 waiting players, the service pinned to one core.
+# and wait with 1000 waiting players, the service pinned to one core; then hostile
+# clients (slow, idle, oversized) and what they cost the others and the memory.
 #   service/bench/bench.sh [path/to/kickvox-service] [seconds per run]
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 bin="${1:-$here/../../build/game/kickvox-service}"
 secs="${2:-10}"
-conns="${CONNS:-8}"  # the service serves 8 connections at once (its thread pool)
+conns="${CONNS:-64}"
 command -v wrk >/dev/null || { echo "wrk is not installed" >&2; exit 1; }
 [ -x "$bin" ] || { echo "no service binary at $bin" >&2; exit 1; }
 
@@ -17,7 +18,9 @@ client_cores="1-$((cores > 4 ? 4 : cores - 1))"
 
 work=$(mktemp -d)
 port=$((20000 + RANDOM % 20000))
-taskset -c "$service_core" "$bin" --listen "127.0.0.1:$port" --db "$work/bench.db" >"$work/service.log" 2>&1 &
+# No per-minute score limits: top1 measures the store.
+taskset -c "$service_core" "$bin" --listen "127.0.0.1:$port" --db "$work/bench.db" \
+  --login-scores-per-minute 0 --address-scores-per-minute 0 >"$work/service.log" 2>&1 &
 pid=$!
 cleanup() { kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null || true; rm -rf "$work"; }
 trap cleanup EXIT
@@ -51,4 +54,12 @@ run top1 -s "$here/top1.lua" "$base/"
 # As the game asks: one request per connection.
 run show/c -H "Connection: close" "$base/show2.php?login=b0"
 run wait/c -H "Connection: close" -s "$here/wait.lua" "$base/"
+# Hostile clients (python3): 200 slow and 200 idle clients while a well-behaved one asks;
+# then a 300 MB header, a 300 MB body and a 1 MB URI, with the service's memory.
+if command -v python3 >/dev/null; then
+  taskset -c "$client_cores" python3 "$here/abuse.py" crowd 127.0.0.1 "$port" 200 200 200
+  taskset -c "$client_cores" python3 "$here/abuse.py" oversize 127.0.0.1 "$port" "$pid"
+else
+  echo "python3 is not installed: no hostile clients"
+fi
 echo "waiting after the runs: $(curl -s "$base/show2.php?login=b0" | tr -cd '|' | wc -c) list separators"

@@ -153,6 +153,9 @@ TEST_F(SubmitTest, AWinReachesTheRealTable) {
   WriteProfile("Ann", "Lee");
   kvtest::ServiceProcess service;
   ASSERT_TRUE(service.Start(dir.path() + "/kickvox.db"));
+  // The service counts scores of logins that have waited from the same address.
+  for (const char* login : {"ann", "bob"})
+    ASSERT_EQ(kvtest::RawGet(service.port(), kvtest::WaitTarget(login, std::string("inst-") + login, "W", "W")).body, "0");
   SubmitAnswer answer{};
   EXPECT_TRUE(Submit(service.BaseUrl(), answer));
   EXPECT_EQ(answer, SubmitAnswer::kMadeIt);

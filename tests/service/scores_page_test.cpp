@@ -88,6 +88,9 @@ TEST(ScoresPage, ChromiumReadsTheTable) {
       {"ann", "Ann", "Lee", "2"},
       {"dan", "Dan", "Nil", "0"},
   };
+  // A score counts for a login that has waited from the same address.
+  for (const char* login : {"ann", "bob", "zoe", "dan"})
+    ASSERT_EQ(kvtest::RawGet(port, kvtest::WaitTarget(login, std::string("inst-") + login, "W", "W")).body, "0");
   for (const auto& s : sent) {
     ASSERT_EQ(kvtest::RawGet(port, kvtest::ScoreTarget("top1.php", s.login, s.score, s.first, s.last)).body, "0");
   }

@@ -55,6 +55,8 @@ TEST_F(SendScoreScreen, AWinIsSentAndMadeItIsHeard) {
   kvtest::TempDir data;
   kvtest::ServiceProcess service;
   ASSERT_TRUE(service.Start(data.path() + "/scores.db"));
+  // The service counts scores of logins that have waited from the same address.
+  ASSERT_EQ(kvtest::RawGet(service.port(), kvtest::WaitTarget("sky7", "inst-sky7", "Blue", "Sky")).body, "0");
   StartGame(service.BaseUrl());
   SendWith(2, 'Y');
   EXPECT_TRUE(Heard("play", "game\\check_connected.vgz"));

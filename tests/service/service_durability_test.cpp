@@ -33,7 +33,8 @@ TEST(ServiceDurability, AcknowledgedScoresSurviveAKillDuringABurst) {
   kvtest::TempDir dir;
   const std::string db = dir.path() + "/kickvox.db";
   kvtest::ServiceProcess service;
-  ASSERT_TRUE(service.Start(db));
+  // The burst comes from one address: no per-minute limit here.
+  ASSERT_TRUE(service.Start(db, {"--address-scores-per-minute", "0"}));
   const int port = service.port();
 
   // Eight writers, each login used once, so every acknowledged "0" names one row.
@@ -47,6 +48,12 @@ TEST(ServiceDurability, AcknowledgedScoresSurviveAKillDuringABurst) {
       for (int i = 0; !stop && failed == 0; ++i) {
         const std::string login = "w" + std::to_string(w) + "n" + std::to_string(i);
         if (login.size() > 6) break;
+        // A score counts for a login that has waited from the same address.
+        const auto waited = kvtest::RawGet(port, kvtest::WaitTarget(login, "inst-" + login, "W", "W"));
+        if (!waited.ok) {
+          ++failed;
+          break;
+        }
         const auto r = kvtest::RawGet(port, kvtest::ScoreTarget("top1.php", login, "2"));
         if (r.ok && r.status == 200 && r.body == "0") {
           std::lock_guard lock(mutex);
