@@ -6,6 +6,8 @@
 
 namespace {
 
+constexpr std::size_t kStoredReplyMax = 16;
+
 void StopAll(std::span<SoundHandle, kSendScoreSoundCount> sounds) {
   for (SoundHandle h : sounds) SoundStop(h);
 }
@@ -63,10 +65,15 @@ bool SubmitScoreTo(std::string_view baseUrl, std::string_view scoreKey,
       ScoreSubmitUrl(baseUrl, fields, game.playerLogin, game.level, game.difficulty, game.matchPoints, scoreKey);
   SoundPlay(sounds[kSendScoreSending], 0, 0);
 
-  // The submit reply is not read. A server error (5xx) means the score was not
-  // stored, so it counts as not delivered and the player can send it again.
+  // Only the service's "stored" reply (200 with the body "0") delivers the score: any
+  // refusal, error or silence keeps the points to be sent again, and the player hears so.
   platform::HttpReply reply;
-  if (!platform::HttpGet(submitUrl, 0, reply) || reply.status >= 500) return finish(false);
+  if (!platform::HttpGet(submitUrl, kStoredReplyMax, reply) || reply.status != 200 || reply.body != "0") {
+    StopAll(sounds);
+    SoundPlayWait(sounds[kSendScoreNotSent], 0, 0);
+    heard = SubmitAnswer::kNotSent;
+    return finish(false);
+  }
 
   if (platform::HttpGet(ScoreResultUrl(submitUrl), kResultReplyMax, reply)) {
     if (reply.body.empty()) {
@@ -74,6 +81,7 @@ bool SubmitScoreTo(std::string_view baseUrl, std::string_view scoreKey,
       SoundPlayWait(game.numberSounds[kNotEnoughSlot], 0, 0);
       heard = SubmitAnswer::kNotEnough;
     } else if (reply.body[0] >= '1' && reply.body[0] <= '9') {
+      StopAll(sounds);  // "sending" gives way to the answer
       SoundPlayWait(game.numberSounds[kMadeItSlot], 0, 0);
       heard = SubmitAnswer::kMadeIt;
     }

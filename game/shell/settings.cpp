@@ -43,9 +43,17 @@ Settings SettingsParse(const std::string& text, bool& complete) {
     if (eq == std::string::npos) continue;
     const std::string key = Trim(t.substr(0, eq));
     const std::string value = Trim(t.substr(eq + 1));
-    if (key == "serviceUrl") { s.serviceUrl = value; seen |= 1; }
+    if (key == "serviceUrl") {
+      s.serviceUrl = value;
+      while (s.serviceUrl.ends_with('/')) s.serviceUrl.pop_back();  // paths are appended with their own '/'
+      seen |= 1;
+    }
     else if (key == "installationId" && !value.empty()) { s.installationId = value; seen |= 2; }
     else if (key == "scoreKey" && value.size() == 6) { s.scoreKey = value; seen |= 4; }
+    else if (key == "scoreKey") {
+      s.warning = "The scoreKey in settings.ini must be exactly six characters.\n"
+                  "The default key is used and written there, so the service may refuse your scores.";
+    }
     else if (key == "peerPortBase") { s.peerPortBase = std::atoi(value.c_str()); seen |= 8; }
     else if (key == "listenAddress") { s.listenAddress = value; seen |= 16; }
     else if (key == "hrtf") { s.hrtf = value != "0" && value != "off" && value != "false"; seen |= 32; }

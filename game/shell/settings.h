@@ -10,6 +10,7 @@ struct Settings {
   int peerPortBase = 2300;
   std::string listenAddress = "0.0.0.0";
   bool hrtf = true;  // off for players who prefer plain panning
+  std::string warning;  // a value that was refused, to be told at start-up; "" when all were good
 };
 
 inline constexpr const char* kSettingsFileName = "settings.ini";

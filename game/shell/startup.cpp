@@ -51,6 +51,7 @@ void OnInitDialog() {
     return;
   }
   SettingsLoad(game.gameDir);
+  if (!GameSettings().warning.empty()) platform::WindowMessageBox(GameSettings().warning, "Error!");
   game.mainWindow = platform::MainWindowHandle();
   game.helpShown = 0;
   RelayRegister();

@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QStandardPaths>
 
+#include "platform/program_path.h"
 #include "platform/qt/devivav_dlg.h"
 #include "platform/window.h"
 
@@ -27,10 +28,8 @@ void MessageBox(const std::string& text, const std::string& caption) {
 }
 
 std::string Directory() {
-  // From /proc/self/exe: the game directory holds every file the game reads.
-  const QString dir = QCoreApplication::applicationDirPath();
-  if (dir.isEmpty()) return {};
-  return QDir::cleanPath(dir).toStdString() + "/";
+  // The game directory holds every file the game reads: the one the player started it from.
+  return InvokedProgramDirectory(QCoreApplication::arguments().value(0).toLocal8Bit().toStdString());
 }
 
 bool DirectoriesKnown() { return !QStandardPaths::writableLocation(QStandardPaths::HomeLocation).isEmpty(); }

@@ -179,7 +179,7 @@ TEST_F(SubmitTest, UndeliveredScoreKeepsMatchPoints) {
     const std::string url = service.BaseUrl();
     ASSERT_EQ(service.Stop(), 0);
     EXPECT_FALSE(Submit(url, answer));
-    EXPECT_EQ(answer, SubmitAnswer::kNothing);
+    EXPECT_EQ(answer, SubmitAnswer::kNotSent) << "the player hears that the score was not sent";
     EXPECT_EQ(game.matchPoints, 2);
   }
   ScriptedService failing(500, "1");
