@@ -92,9 +92,12 @@ def make_stem(game, files, keep, dest):
 
 def script(level, minutes):
     lines = ["key Ctrl", "tick 5"]
-    if minutes != 45:  # the main menu's match time item, then the wanted length
-        lines += ["key Up", "tick 2", "key Up", "tick 2", "key Enter", "tick 5"]
+    if minutes != 45:
+        # Up from the main menu's hint three times is "match time"; a key during its hint
+        # presents 45, each Down five minutes less. Back in the menu, two Downs reach "start".
+        lines += ["key Up", "tick 2"] * 3 + ["key Enter", "tick 5"]
         lines += ["key Down", "tick 2"] * ((45 - minutes) // 5 + 1) + ["key Enter", "tick 5"]
+        lines += ["key Down", "tick 2"] * 2
     lines += ["key Enter", "tick 5"] + ["key Down", "tick 2"] * level + ["key Enter", "wait 9000000"]
     return "\n".join(lines) + "\n"
 
