@@ -20,7 +20,7 @@ fail() { echo "FAIL: $*"; exit 1; }
 cat > "$WORK/run.sh" <<'INNER'
 set -euo pipefail
 "$1/game/kickvox" 2>"$1/stderr.txt" & pid=$!
-wid=$(timeout 15 xdotool search --sync --name '^Kickvox$' | head -1)
+wid=$(timeout 15 xdotool search --sync --onlyvisible --name '^Kickvox$' | head -1)
 sleep 2
 import -window "$wid" "$1/window.png"
 kill -TERM "$pid"

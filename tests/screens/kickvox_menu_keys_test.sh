@@ -18,7 +18,7 @@ export ALSOFT_CONF="$WORK/alsoft.conf" KICKVOX_TRACE="$WORK/trace.jsonl"
 cat > "$WORK/run.sh" <<'INNER'
 set -euo pipefail
 "$1/game/kickvox" 2>/dev/null & pid=$!
-wid=$(timeout 15 xdotool search --sync --name '^Kickvox$' | head -1)
+wid=$(timeout 15 xdotool search --sync --onlyvisible --name '^Kickvox$' | head -1)
 xdotool windowfocus --sync "$wid"
 sleep 1
 # Ctrl skips the intro; Up from the hint is "start game", then round to "quit" and "time".
