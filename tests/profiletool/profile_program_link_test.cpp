@@ -34,7 +34,7 @@ TEST(ProfileProgramLinks, AGameDirectoryOfLinksKeepsItsOwnProfile) {
   fs::create_symlink(root / "shared" / "kickvoxprofile", root / "mine" / "kickvoxprofile");
 
   Child program = Spawn({(root / "mine" / "kickvoxprofile").string()});
-  EXPECT_TRUE(Xdotool({"search", "--sync", "--name", "^Kickvox  configuration$", "windowfocus", "--sync"}));
+  EXPECT_TRUE(Xdotool({"search", "--sync", "--onlyvisible", "--name", "^Kickvox  configuration$", "windowfocus", "--sync"}));
   EXPECT_TRUE(Xdotool({"type", "--delay", "5", "Blue\tSky\tnone\tsky7"}));
   EXPECT_TRUE(Xdotool({"key", "Return"}));
   EXPECT_TRUE(Xdotool({"search", "--sync", "--name", "^All right!$"}));
