@@ -13,6 +13,7 @@ loudness (build/kickvox-loudness):
                           [--minutes 45] [--work DIR] [--manifest assets/manifest]
 """
 import argparse
+import bisect
 import concurrent.futures
 import json
 import os
@@ -109,12 +110,24 @@ def render(sim, stem_dir, wav, text):
     return wav
 
 
+BALL = "level1\\ball.vgz"
+
+
 def intervals(trace_path):
-    """(name, start ms, end ms) of every sound started in the match, and the match window."""
-    starts, out, window = {}, [], [None, None]
+    """(name, start ms, end ms) of every sound started in the match, the match window, and
+    the times at which the player's own ball sound (the ball loop at full volume) starts
+    and stops: [(t, True/False)]."""
+    starts, out, window, own_ball = {}, [], [None, None], []
     for line in open(trace_path):
         e = json.loads(line)
         ev, t = e["ev"], e["t"]
+        if e.get("name", "").lower() == BALL:
+            if ev in ("loop", "resume"):
+                own = e.get("vol", 0) == 0
+                if not own_ball or own_ball[-1][1] != own:
+                    own_ball.append((t, own))
+            elif ev in ("stop", "release") and own_ball and own_ball[-1][1]:
+                own_ball.append((t, False))
         if ev == "screen":
             if e["screen"] == 100 and window[0] is None:
                 window[0] = t
@@ -128,7 +141,14 @@ def intervals(trace_path):
             starts[name] = t
         elif ev in ("end", "stop", "release") and name in starts:
             out.append((name, starts.pop(name), t))
-    return [i for i in out if window[0] <= i[1] and (window[1] is None or i[1] < window[1]) and i[2] - i[1] >= 100], window
+    kept = [i for i in out if window[0] <= i[1] and (window[1] is None or i[1] < window[1]) and i[2] - i[1] >= 100]
+    return kept, window, own_ball
+
+
+def own_ball_at(own_ball, t):
+    """True when the player's own ball sound plays at time t."""
+    at = bisect.bisect_right([c[0] for c in own_ball], t) - 1
+    return at >= 0 and own_ball[at][1]
 
 
 def measure(loudness, wav, spans):
@@ -178,7 +198,7 @@ def main():
             jobs[stem] = pool.submit(render, sim, d, os.path.join(work, stem + ".wav"), text)
         for stem, job in jobs.items():
             wavs[stem] = job.result()
-    spans, window = intervals(wavs["speech"] + ".trace")
+    spans, window, own_ball = intervals(wavs["speech"] + ".trace")
     for stem in stems:
         if open(wavs[stem] + ".trace").read() != open(wavs["speech"] + ".trace").read():
             sys.exit(f"the {stem} render took another course: its sounds' lengths differ")
@@ -186,7 +206,10 @@ def main():
     phrases = [s for s in spans if kinds.get(s[0]) == "speech"]
     speech = measure(loudness, wavs["speech"], phrases)
     under = measure(loudness, wavs["under"], phrases)
-    gaps = [s - u for s, u in zip(speech, under) if s > -100 and u > -100]
+    # Phrases with something under them (a phrase over silence has no bed to stand above).
+    pairs = [(s - u, p) for s, u, p in zip(speech, under, phrases) if s > -100 and u > -100]
+    gaps = [g for g, _ in pairs]
+    own_gaps = [g for g, p in pairs if own_ball_at(own_ball, p[1])]
     rings = [s for s in spans if s[0] == bell]
     chime_spans = [s for s in spans if s[0] in chimes]
     bell_l = [v for v in measure(loudness, wavs["bell"], rings) if v > -100]
@@ -199,7 +222,10 @@ def main():
     print(f"phrases: {len(gaps)}; loudness median {speech_median:.1f} LUFS")
     print(f"  phrase above the bed under it (LU): min {min(gaps):.1f}, 5th percentile {pct(gaps, 5):.1f}, "
           f"median {statistics.median(gaps):.1f}; below 6 LU: {sum(g < 6 for g in gaps)}")
-    worst = sorted(zip(gaps, phrases))[:3]
+    if own_gaps:
+        print(f"  while your team has the ball ({len(own_gaps)} phrases): min {min(own_gaps):.1f}, "
+              f"median {statistics.median(own_gaps):.1f}")
+    worst = sorted(pairs)[:3]
     print("  closest: " + ", ".join(f"{p[0]} at {p[1] / 1000:.1f} s ({g:.1f})" for g, p in worst))
     if bell_l:
         print(f"bell: {len(rings)} rings ({len(rings) / minutes:.1f} a minute); loudness median {statistics.median(bell_l):.1f}, "
