@@ -23,7 +23,7 @@ bool PostWindowMessage(WindowHandle window, uint32_t message, uintptr_t wparam, 
 // false when it could not be delivered or no answer came.
 bool SendWindowMessage(WindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam);
 
-// Qt part (kv_platform_qt): runs on the Qt event loop of the calling thread.
+// Qt part (kv_platform_real): runs on the Qt event loop of the calling thread.
 using WindowMessageHandler = std::function<void(uint32_t message, uintptr_t wparam, intptr_t lparam)>;
 // Makes a window with this title findable and routes the messages it receives to the
 // handler, one at a time, in arrival order. 0 when it cannot be published.

@@ -110,21 +110,28 @@ void CZentroCfgDlg::OnOkClicked() {
     std::string* field;
     const char* emptyMessage;
     const char* longMessage;
+    const char* controlMessage;
   };
   profile::Fields fields;
   const std::array<Check, 3> names{{
       {firstNameBox, &fields.firstName, "You forgot to tape your first name",
-       "Your first name is too long\nPlease note, this field can't be longer than 99 characters."},
+       "Your first name is too long\nPlease note, this field can't be longer than 99 characters.",
+       "Your first name contains a line break or a tab\nPlease note, this field can't hold control characters."},
       {lastNameBox, &fields.lastName, "You forgot to tape your last name",
-       "Your last name is too long\nPlease note, this field can't be longer than 99 characters."},
+       "Your last name is too long\nPlease note, this field can't be longer than 99 characters.",
+       "Your last name contains a line break or a tab\nPlease note, this field can't hold control characters."},
       {emailBox, &fields.email, "You forgot to tape your e-mail",
-       "Your e-mail is too long\nPlease note, this field can't be longer than 99 characters."},
+       "Your e-mail is too long\nPlease note, this field can't be longer than 99 characters.",
+       "Your e-mail contains a line break or a tab\nPlease note, this field can't hold control characters."},
   }};
   for (const Check& check : names) {
     *check.field = Trimmed(check.box);
     if (check.field->empty()) return Message(this, check.emptyMessage, "Error!");
     // Bytes of the saved text: letters outside ASCII take two or more.
     if (check.field->size() > profile::kMaxFieldBytes) return Message(this, check.longMessage, "Error!");
+    // A pasted line feed would split the profile's lines; tabs and other controls break the service's checks.
+    for (unsigned char c : *check.field)
+      if (c < 0x20 || c == 0x7f) return Message(this, check.controlMessage, "Error!");
   }
   fields.login = Trimmed(loginBox);
   if (!ValidLogin(fields.login) || fields.login.size() > profile::kMaxLoginChars)

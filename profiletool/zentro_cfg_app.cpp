@@ -2,14 +2,14 @@
 #include <QApplication>
 #include <QDir>
 
+#include "platform/program_path.h"
 #include "profiletool/profile_dialog.h"
 
 class CZentroCfgApp {
  public:
   int InitInstance() {
-    // The directory of our own executable (from /proc/self/exe): the game directory.
-    QString dir = QCoreApplication::applicationDirPath();
-    CZentroCfgDlg dlg(nullptr, dir.isEmpty() ? std::string{} : dir.toStdString() + '/');
+    // The game directory: the one the player started us from, links left as they are.
+    CZentroCfgDlg dlg(nullptr, platform::InvokedProgramDirectory(QCoreApplication::arguments().value(0).toLocal8Bit().toStdString()));
     if (dlg.OnInitDialog()) dlg.exec();
     return 0;
   }

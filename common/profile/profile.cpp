@@ -63,6 +63,8 @@ void ProfileParseLogin(std::string_view text, std::string& login) {
     std::size_t lf = rest.find('\n');
     if (lf != std::string_view::npos) rest = rest.substr(lf + 1);
   }
+  // A file edited by hand may end in a line feed or CR LF: they are not part of the login.
+  while (!rest.empty() && (rest.back() == '\n' || rest.back() == '\r')) rest.remove_suffix(1);
   login = std::string(rest);
 }
 
@@ -79,7 +81,9 @@ bool ProfileParseFields(std::string_view text, Fields& out) {
   std::array<std::string*, 4> fields{&out.firstName, &out.lastName, &out.email, &out.login};
   for (std::string* field : fields) {
     std::size_t end = rest.find_first_of("\n`");
-    *field = std::string(rest.substr(0, end));
+    std::string_view value = rest.substr(0, end);
+    if (!value.empty() && value.back() == '\r') value.remove_suffix(1);  // CR LF line ends
+    *field = std::string(value);
     rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
   }
   return true;
@@ -97,9 +101,12 @@ void ProfileParseForEditing(std::string_view text, Fields& out) {
   std::array<std::string*, 3> boxes{&out.firstName, &out.lastName, &out.email};
   for (std::string* box : boxes) {
     std::size_t lf = rest.find('\n');
-    if (lf != std::string_view::npos && lf >= 2) *box = std::string(rest.substr(0, lf));
+    std::string_view line = rest.substr(0, lf);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);  // CR LF line ends
+    if (lf != std::string_view::npos && lf >= 2) *box = std::string(line);
     if (lf != std::string_view::npos) rest = rest.substr(lf + 1);
   }
+  while (!rest.empty() && (rest.back() == '\n' || rest.back() == '\r')) rest.remove_suffix(1);
   if (rest.size() >= 3) out.login = std::string(rest);
 }
 

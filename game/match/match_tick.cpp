@@ -12,7 +12,9 @@ void OwnHolderStep() {
   OwnPlayer& p = Own(game.ballHolder);
   const int d = game.difficulty;
   const int pos = AdvanceSweep(p);
-  if (d == 1 && p.controlled && pos == 0 && !SoundIsPlaying(Snd(kMatchMiddle))) SoundPlay(Snd(kMatchMiddle), 0, 0);
+  // Once per sweep through the centre; a restart ball waiting there rings once, when it arrives.
+  const bool arrived = p.moving || game.possessionSteps == 1;
+  if (d == 1 && p.controlled && pos == 0 && arrived && !SoundIsPlaying(Snd(kMatchMiddle))) SoundPlay(Snd(kMatchMiddle), 0, 0);
   if (pos >= -5000 && pos <= 5000) {
     if (!p.controlled) return;  // the sweep goes on silently
     SoundResumeLoop(Snd(kMatchBall), pos, 0);

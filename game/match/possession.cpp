@@ -164,9 +164,12 @@ void GiveBall(int id, bool openPlay) {
     if (old > 100 && id < 12) SoundPlayWait(Snd(kMatchCpuLost), 0, 0);
   }
   game.ballHolder = id;
+  // A throw-in not taken is over once the ball moves on: a later tackle is no throw-in.
+  if (openPlay || IsCpuId(id)) game.throwInPending = 0;
   if (IsOwnId(id)) {
     OwnPlayer& p = Own(id);
     p.hasBall = 1;
+    if (!p.controlled) SoundStop(Snd(kMatchBall));  // the opponent's ball cue must not linger
     ChooseDirectionCode();
     if (!openPlay) SoundPlayWait(Snd(kMatchWhistle1), 0, 0);
     p.moving = openPlay ? 1 : 0;

@@ -2,9 +2,13 @@
 
 #include "game/shell/game_state.h"
 #include "game/shell/settings.h"
+#include "game/partner/matchmaking.h"
+#include "game/shell/service_request.h"
 #include "platform/http.h"
 
 namespace {
+
+constexpr std::size_t kStoredReplyMax = 16;
 
 void StopAll(std::span<SoundHandle, kSendScoreSoundCount> sounds) {
   for (SoundHandle h : sounds) SoundStop(h);
@@ -63,17 +67,29 @@ bool SubmitScoreTo(std::string_view baseUrl, std::string_view scoreKey,
       ScoreSubmitUrl(baseUrl, fields, game.playerLogin, game.level, game.difficulty, game.matchPoints, scoreKey);
   SoundPlay(sounds[kSendScoreSending], 0, 0);
 
-  // The submit reply is not read. A server error (5xx) means the score was not
-  // stored, so it counts as not delivered and the player can send it again.
+  // The service takes a score only from the address this installation last entered
+  // the waiting list from: a player who never plays a partner enters and leaves it here.
   platform::HttpReply reply;
-  if (!platform::HttpGet(submitUrl, 0, reply) || reply.status >= 500) return finish(false);
+  (void)ServiceGet(
+      ServiceWaitUrl(baseUrl, game.playerLogin, GameSettings().installationId, fields.firstName, fields.lastName),
+      kStoredReplyMax, reply);
+  (void)ServiceGet(ServiceRemoveUrl(baseUrl, game.playerLogin), kStoredReplyMax, reply);
+  // Only the service's "stored" reply (200 with the body "0") delivers the score: any
+  // refusal, error or silence keeps the points to be sent again, and the player hears so.
+  if (!ServiceGet(submitUrl, kStoredReplyMax, reply) || reply.status != 200 || reply.body != "0") {
+    StopAll(sounds);
+    SoundPlayWait(sounds[kSendScoreNotSent], 0, 0);
+    heard = SubmitAnswer::kNotSent;
+    return finish(false);
+  }
 
-  if (platform::HttpGet(ScoreResultUrl(submitUrl), kResultReplyMax, reply)) {
+  if (ServiceGet(ScoreResultUrl(submitUrl), kResultReplyMax, reply)) {
     if (reply.body.empty()) {
       StopAll(sounds);
       SoundPlayWait(game.numberSounds[kNotEnoughSlot], 0, 0);
       heard = SubmitAnswer::kNotEnough;
     } else if (reply.body[0] >= '1' && reply.body[0] <= '9') {
+      StopAll(sounds);  // "sending" gives way to the answer
       SoundPlayWait(game.numberSounds[kMadeItSlot], 0, 0);
       heard = SubmitAnswer::kMadeIt;
     }

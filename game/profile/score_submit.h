@@ -16,7 +16,7 @@ inline constexpr int kNotEnoughSlot = 37;
 inline constexpr std::size_t kResultReplyMax = 100000;
 
 // What the player hears at the end of a submission.
-enum class SubmitAnswer { kNothing, kSayConfigFirst, kMadeIt, kNotEnough };
+enum class SubmitAnswer { kNothing, kSayConfigFirst, kMadeIt, kNotEnough, kNotSent };
 
 // matchPoints as "%d", each byte plus the key byte in turn, modulo 256.
 [[nodiscard]] std::string ScrambleScore(int32_t points, std::string_view scoreKey);
@@ -29,7 +29,8 @@ enum class SubmitAnswer { kNothing, kSayConfigFirst, kMadeIt, kNotEnough };
 [[nodiscard]] std::string ScoreResultUrl(std::string submitUrl);
 
 // SubmitScore against the given service; sounds is the send-score screen's set.
-// True when the submit request was delivered; matchPoints is then 0.
+// True when the service answered that it stored the score; matchPoints is then 0.
+// Any other outcome keeps matchPoints and plays the not-sent phrase.
 [[nodiscard]] bool SubmitScoreTo(std::string_view baseUrl, std::string_view scoreKey,
                                  std::span<SoundHandle, kSendScoreSoundCount> sounds,
                                  SubmitAnswer* answer = nullptr);

@@ -8,6 +8,7 @@ const std::array<std::string, kSendScoreSoundCount> kSendScoreSounds = {
     "game\\check_connected.vgz",
     "game\\sending_score.vgz",
     "game\\say_config_first.vgz",
+    "game\\not_sent.vgz",
 };
 
 }  // namespace

@@ -4,12 +4,13 @@
 #include <span>
 #include <string>
 
-inline constexpr int kSendScoreSoundCount = 3;
+inline constexpr int kSendScoreSoundCount = 4;
 
 enum SendScoreSoundIndex : int {
   kSendScorePrompt = 0,
   kSendScoreSending = 1,
   kSendScoreNoProfile = 2,
+  kSendScoreNotSent = 3,  // any answer but the service's "stored": the points are kept
 };
 
 [[nodiscard]] std::span<const std::string> SendScoreSoundNames();

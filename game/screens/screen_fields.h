@@ -31,6 +31,6 @@ struct ScreenFields {
   SoundHandle matchTimeSounds[kMatchTimeSounds] = {};
   uint8_t matchTimeReleased = 0;
   // Score submission: prompt, sending, profile missing.
-  SoundHandle sendScoreSounds[3] = {};
+  SoundHandle sendScoreSounds[4] = {};  // kSendScoreSoundCount
   uint8_t sendScoreReleased = 0;
 };

@@ -49,13 +49,19 @@ bool Apply(Settings& s, unsigned key, const std::string& value) {
     case kServiceUrl:
       if (value.rfind("http://", 0) != 0 && value.rfind("https://", 0) != 0) return false;
       s.serviceUrl = value;
+      while (s.serviceUrl.ends_with('/')) s.serviceUrl.pop_back();  // paths bring their own '/'
       return true;
     case kInstallationId:
       if (value.empty()) return false;
       s.installationId = value;
       return true;
     case kScoreKey:
-      if (value.size() != 6) return false;
+      if (value.size() != 6) {
+        // A wrong key makes the service refuse every score: the player hears why at start-up.
+        s.warning = "The scoreKey in settings.ini must be exactly six characters.\n"
+                    "The default key is used for now, so the service may refuse your scores.";
+        return false;
+      }
       s.scoreKey = value;
       return true;
     case kPeerPortBase: return ParsePort(value, s.peerPortBase);

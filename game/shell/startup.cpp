@@ -55,6 +55,7 @@ void OnInitDialog() {
   for (const char* name : {kSettingsFileName, "game.dat", profile::kFileName})
     (void)platform::RemoveStaleTemporaries(game.gameDir, name);
   SettingsLoad(game.gameDir);
+  if (!GameSettings().warning.empty()) platform::WindowMessageBox(GameSettings().warning, "Error!");
   game.mainWindow = platform::MainWindowHandle();
   game.helpShown = 0;
   RelayRegister();

@@ -1,10 +1,10 @@
 // The window services for the shell, on the game's Qt main window
 // (platform/qt/program/main_window.h).
 #include <QCoreApplication>
-#include <QDir>
 #include <QMessageBox>
 #include <QStandardPaths>
 
+#include "platform/program_path.h"
 #include "platform/qt/program/main_window.h"
 #include "platform/window.h"
 
@@ -27,10 +27,8 @@ void WindowMessageBox(const std::string& text, const std::string& caption) {
 }
 
 std::string ProgramDirectory() {
-  // From /proc/self/exe: the game directory holds every file the game reads.
-  const QString dir = QCoreApplication::applicationDirPath();
-  if (dir.isEmpty()) return {};
-  return QDir::cleanPath(dir).toStdString() + "/";
+  // The game directory holds every file the game reads: the one the player started it from.
+  return InvokedProgramDirectory(QCoreApplication::arguments().value(0).toLocal8Bit().toStdString());
 }
 
 bool SystemDirectoriesKnown() { return !QStandardPaths::writableLocation(QStandardPaths::HomeLocation).isEmpty(); }

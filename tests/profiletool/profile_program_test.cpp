@@ -32,7 +32,7 @@ TEST(ProfileProgramTest, TypedProfileIsSavedBesideTheProgram) {
   fs::copy_file(KV_BINARY_DIR "/game/kickvoxprofile", dir / "kickvoxprofile");
 
   Child program = Spawn({(dir / "kickvoxprofile").string()});
-  EXPECT_TRUE(Xdotool({"search", "--sync", "--name", "^Kickvox  configuration$", "windowfocus", "--sync"}));
+  EXPECT_TRUE(Xdotool({"search", "--sync", "--onlyvisible", "--name", "^Kickvox  configuration$", "windowfocus", "--sync"}));
   EXPECT_TRUE(Xdotool({"type", "--delay", "5", "  Blue\tSky\tnone\tSKY7"}));
   EXPECT_TRUE(Xdotool({"key", "Return"}));  // Ok is the default button
   EXPECT_TRUE(Xdotool({"search", "--sync", "--name", "^All right!$"}));

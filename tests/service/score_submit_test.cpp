@@ -124,7 +124,11 @@ TEST_F(SubmitTest, RequestsCarryTheProfileAndTheScrambledScore) {
   const std::string query =
       "?id=ann&first_name=Zo%EB&last_name=de%20la%20Cruz%26Co&addr=ann%40example.org&country=ann"
       "&level=1&d_level=3&score=%9D";
-  EXPECT_EQ(fake.Targets(), (std::vector<std::string>{"/kickvox/top1.php" + query, "/kickvox/top2.php" + query}));
+  // The service takes a score only from where this installation last waited: in and out first.
+  const std::string wait = "/kickvox/wait2.php?login=ann%20&%20user_id=" + GameSettings().installationId +
+                           "%20&f_name=Zo%EB%20&l_name=de%20la%20Cruz%26Co";
+  EXPECT_EQ(fake.Targets(), (std::vector<std::string>{wait, "/kickvox/rem2.php?login=ann", "/kickvox/top1.php" + query,
+                                                      "/kickvox/top2.php" + query}));
 }
 
 // What the player hears for each result reply; the score counts as sent in every case.
@@ -182,13 +186,13 @@ TEST_F(SubmitTest, UndeliveredScoreKeepsMatchPoints) {
     const std::string url = service.BaseUrl();
     ASSERT_EQ(service.Stop(), 0);
     EXPECT_FALSE(Submit(url, answer));
-    EXPECT_EQ(answer, SubmitAnswer::kNothing);
+    EXPECT_EQ(answer, SubmitAnswer::kNotSent) << "the player hears that the score was not sent";
     EXPECT_EQ(game.matchPoints, 2);
   }
   ScriptedService failing(500, "1");
   EXPECT_FALSE(Submit(failing.BaseUrl(), answer));
   EXPECT_EQ(game.matchPoints, 2);
-  EXPECT_EQ(failing.Targets().size(), 1u) << "no result request after a failed submit";
+  EXPECT_EQ(failing.Targets().size(), 3u) << "no result request after a failed submit";
 }
 
 // Without a profile nothing is sent: "say_config_first", matchPoints kept.
@@ -209,8 +213,8 @@ TEST_F(SubmitTest, SubmitScoreUsesTheSettings) {
   SettingsLoad(game.gameDir);
   ASSERT_EQ(GameSettings().serviceUrl, fake.BaseUrl());
   EXPECT_TRUE(SubmitScore(sounds));
-  ASSERT_EQ(fake.Targets().size(), 2u);
-  EXPECT_TRUE(fake.Targets()[0].ends_with("&score=%93")) << fake.Targets()[0];  // '2' + 'a'
+  ASSERT_EQ(fake.Targets().size(), 4u);
+  EXPECT_TRUE(fake.Targets()[2].ends_with("&score=%93")) << fake.Targets()[2];  // '2' + 'a'
   EXPECT_EQ(game.matchPoints, 0);
 }
 

@@ -42,6 +42,18 @@ struct Parser {
     m.errors.push_back("line " + std::to_string(lineNo) + ": " + what);
   }
 
+  // "target KIND = LUFS"; a changed target re-renders every entry (it is part of each recipe).
+  void TargetLine(const std::string& rest) {
+    const auto eq = rest.find('=');
+    Target t;
+    t.kind = Trim(rest.substr(0, eq == std::string::npos ? 0 : eq));
+    if (t.kind.empty() || !ToDouble(Trim(eq == std::string::npos ? "" : rest.substr(eq + 1)), t.lufs) || t.lufs >= 0) {
+      Error("target needs: target KIND = LUFS (below 0)");
+      return;
+    }
+    m.targets.push_back(t);
+  }
+
   // "voice NAME = espeak-voice speed pitch"
   void VoiceLine(const std::string& rest) {
     const auto eq = rest.find('=');
@@ -140,6 +152,13 @@ struct Parser {
       } else {
         current->loopSeconds = number;
       }
+    } else if (key == "kind") {
+      if (value != "speech" && value != "cue" && value != "bed" && value != "effect")
+        Error("kind is one of speech, cue, bed, effect");
+      current->kind = value;
+    } else if (key == "level") {
+      if (!ToDouble(value, number)) Error("level needs dB");
+      current->levelDb = number;
     } else if (key == "peak") {
       if (!ToDouble(value, number) || number > 0) Error("peak needs dBFS (0 or below)");
       current->peakDb = number;
@@ -152,6 +171,11 @@ struct Parser {
     const std::string line = Trim(raw);
     if (line.empty() || line[0] == '#') return;
     const bool indented = raw[0] == ' ' || raw[0] == '\t';
+    if (!indented && line.rfind("target ", 0) == 0) {
+      TargetLine(line.substr(7));
+      current = nullptr;
+      return;
+    }
     if (!indented && line.rfind("voice ", 0) == 0) {
       VoiceLine(line.substr(6));
       current = nullptr;
@@ -187,12 +211,25 @@ Manifest ParseManifest(const std::string& text) {
     ++p.lineNo;
     p.Line(raw);
   }
-  for (const Entry& e : p.m.entries) {
+  std::string targets;
+  for (const Target& t : p.m.targets) targets += "target " + t.kind + " " + std::to_string(t.lufs) + "\n";
+  for (Entry& e : p.m.entries) {
     if (e.layers.empty()) {
       p.m.errors.push_back("line " + std::to_string(e.line) + ": " + e.name + " has no say or sox");
     }
+    if (!e.kind.empty() && !TargetOf(p.m, e.kind)) {
+      p.m.errors.push_back("line " + std::to_string(e.line) + ": no target for the kind " + e.kind);
+    }
+    if (!e.kind.empty()) e.recipe += targets;
+    if (const double* t = e.kind.empty() ? nullptr : TargetOf(p.m, e.kind)) e.targetLufs = *t + e.levelDb;
   }
   return p.m;
+}
+
+const double* TargetOf(const Manifest& m, const std::string& kind) {
+  for (const Target& t : m.targets)
+    if (t.kind == kind) return &t.lufs;
+  return nullptr;
 }
 
 std::string ToPath(std::string name) {

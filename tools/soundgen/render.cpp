@@ -5,6 +5,7 @@
 #include <fstream>
 #include <numbers>
 
+#include "tools/soundgen/loudness.h"
 #include "tools/soundgen/process.h"
 #include "tools/soundgen/wav_file.h"
 
@@ -85,6 +86,49 @@ void RemoveOffset(std::vector<float>& s) {
   for (float& v : s) v -= mean;
 }
 
+// Holds the true peak under the ceiling: a gain that reaches each over-loud sample
+// 2 ms ahead and lets go over 60 ms, so speech keeps its loudness without clipping.
+void Limit(std::vector<float>& s, double ceilingDb) {
+  const double ceiling = std::pow(10.0, ceilingDb / 20.0) * 0.97;  // room for the peaks between samples
+  const auto ahead = static_cast<std::size_t>(0.002 * kSampleRate);
+  const double release = std::exp(-1.0 / (0.06 * kSampleRate));
+  std::vector<double> need(s.size(), 1.0);
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const double a = std::fabs(static_cast<double>(s[i]));
+    if (a <= ceiling) continue;
+    const std::size_t from = i >= ahead ? i - ahead : 0;
+    // Ramp down over the lookahead, so the gain never steps.
+    const double span = static_cast<double>(i - from + 1);
+    for (std::size_t k = from; k <= i; ++k)
+      need[k] = std::min(need[k], 1.0 - (1.0 - ceiling / a) * static_cast<double>(k - from + 1) / span);
+  }
+  double g = 1.0;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    g = need[i] < g ? need[i] : need[i] - (need[i] - g) * release;
+    s[i] = static_cast<float>(s[i] * g);
+  }
+}
+
+// Brings the loudness to the target, then holds the true peak under the ceiling; a few
+// rounds, as limiting takes a little loudness away.
+void NormaliseLoudness(std::vector<float>& s, double targetLufs, double ceilingDb) {
+  for (int round = 0; round < 4; ++round) {
+    const double now = IntegratedLoudness(s, kSampleRate);
+    if (now <= kSilentLufs) return;
+    const auto gain = static_cast<float>(std::pow(10.0, (targetLufs - now) / 20.0));
+    for (float& v : s) v *= gain;
+    if (TruePeakDb(s) <= ceilingDb) return;
+    Limit(s, ceilingDb);
+    if (std::fabs(IntegratedLoudness(s, kSampleRate) - targetLufs) < 0.1) break;
+  }
+  // The last word is the ceiling's: never clip to reach a target.
+  const double peak = TruePeakDb(s);
+  if (peak > ceilingDb) {
+    const auto gain = static_cast<float>(std::pow(10.0, (ceilingDb - peak) / 20.0));
+    for (float& v : s) v *= gain;
+  }
+}
+
 void Normalise(std::vector<float>& s, double peakDb) {
   float peak = 0;
   for (float v : s) peak = std::max(peak, std::fabs(v));
@@ -145,7 +189,8 @@ bool RenderEntry(const Entry& entry, const std::string& workDir, std::vector<flo
     TrimSilence(samples);
     FadeEnds(samples);
   }
-  Normalise(samples, entry.peakDb);
+  if (entry.kind.empty()) Normalise(samples, entry.peakDb);
+  else NormaliseLoudness(samples, entry.targetLufs, entry.peakDb);
   return true;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/audio/vgz_format.h"
+#include "tools/soundgen/loudness.h"
 
 namespace soundgen {
 namespace {
@@ -22,6 +23,8 @@ struct Measure {
   double seconds = 0;
   double peakDb = -180;
   double rmsDb = -180;
+  double lufs = -180;     // BS.1770 integrated loudness
+  double truePeakDb = -180;
   int clipped = 0;       // samples at full scale
   double wrapRatio = 0;  // loop point jump / the sound's 99.9th-percentile step
 };
@@ -54,6 +57,10 @@ Measure MeasureFile(const std::string& path, bool scrambled) {
   m.seconds = static_cast<double>(n) / m.channels / std::max(1, m.rate);
   m.peakDb = Db(peak / 32768.0);
   m.rmsDb = Db(std::sqrt(sum / static_cast<double>(n)) / 32768.0);
+  std::vector<float> f(n);
+  for (std::size_t i = 0; i < n; ++i) f[i] = static_cast<float>(s[i] / 32768.0);
+  m.lufs = IntegratedLoudness(f, m.rate);
+  m.truePeakDb = TruePeakDb(f);
   m.ok = true;
   return m;
 }
@@ -68,8 +75,8 @@ int ReportSounds(const Manifest& manifest, const std::string& gameDir) {
   int faults = 0;
   double totalSeconds = 0, loudest = -180, worstWrap = 0;
   std::size_t loops = 0;
-  std::printf("%-36s %7s %4s %7s %7s %5s %6s\n", "file", "seconds", "ch", "peak dB", "rms dB",
-              "clip", "wrap");
+  std::printf("%-36s %-6s %7s %4s %7s %7s %7s %5s %6s\n", "file", "kind", "seconds", "ch", "LUFS",
+              "dBTP", "rms dB", "clip", "wrap");
   for (const Entry& e : manifest.entries) {
     std::string path = gameDir + "/" + e.name;
     std::replace(path.begin(), path.end(), '\\', '/');
@@ -81,8 +88,8 @@ int ReportSounds(const Manifest& manifest, const std::string& gameDir) {
       ++faults;
       continue;
     }
-    std::printf("%-36s %7.2f %4d %7.1f %7.1f %5d %6s\n", e.name.c_str(), m.seconds, m.channels,
-                m.peakDb, m.rmsDb, m.clipped,
+    std::printf("%-36s %-6s %7.2f %4d %7.1f %7.1f %7.1f %5d %6s\n", e.name.c_str(),
+                e.kind.empty() ? "-" : e.kind.c_str(), m.seconds, m.channels, m.lufs, m.truePeakDb, m.rmsDb, m.clipped,
                 loop ? (std::to_string(m.wrapRatio).substr(0, 5)).c_str() : "-");
     totalSeconds += m.seconds;
     loudest = std::max(loudest, m.peakDb);
