@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
 #include <QTimer>
 
 #include <memory>
@@ -212,7 +213,12 @@ void PeerDestroy(PeerSocket* s) {
 }
 
 void PeerServeEvents(int waitMs) {
-  EnsureApplication();
+  // No socket was ever made (no partner play in this run): nothing to serve, and the
+  // application object is not worth making just to wait.
+  if (!QCoreApplication::instance()) {
+    if (waitMs > 0) QThread::msleep(static_cast<unsigned long>(waitMs));
+    return;
+  }
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   QCoreApplication::processEvents(QEventLoop::AllEvents);
   if (waitMs <= 0) return;

@@ -54,7 +54,8 @@ int ConnectFrom(const char* address, int port) {
 int FreePortBase() {
   std::mt19937 random(static_cast<unsigned>(::getpid()));
   for (int attempt = 0; attempt < 200; ++attempt) {
-    const int base = 20000 + static_cast<int>(random() % 3000) * 8;
+    // Below the system's ephemeral range (32768 up), where outgoing connections take ports.
+    const int base = 20000 + static_cast<int>(random() % 1500) * 8;
     bool free = true;
     for (const char* address : {"127.0.0.1", "127.0.0.2"})
       for (int k = 0; k < 8 && free; ++k) {
