@@ -152,6 +152,7 @@ wait_heard anna 30 "anna did not hear bert's login spelled after F3" "$SPELL_BER
 for who in anna bert; do
   kill -TERM "${pid[$who]}"
   wait "${xvfb[$who]}" || fail "$who did not close cleanly on SIGTERM"
+  unset "pid[$who]" "xvfb[$who]"
 done
 # Each game asks the service from its own listen address: two hosts to the service.
 grep -q ' 127\.0\.0\.1 GET /kickvox/wait2\.php 200 login=anna ' "$WORK/service.log" &&
