@@ -1,7 +1,7 @@
 // libFuzzer target: arbitrary bytes as one read of every peer channel, on both sides,
 // on and off the chat screen, and as the service's show and choose replies. Nothing
 // may read past the input; each message of a read stands alone (parsed again by
-// itself it is the same message); a ball id is never 0; no list field holds a "|".
+// itself it is the same message); a ball id is a player's; no list field holds a "|".
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -27,7 +27,7 @@ void ReadOnEveryChannel(std::string_view read) {
         for (const PeerMessage& m : ParsePeerRead(channel, hostSide, chatScreen, bounded)) {
           Check(!m.text.empty() && m.text.find('\0') == std::string::npos);
           total += m.text.size();
-          if (m.op == PeerOp::Ball) Check(m.number != 0);
+          if (m.op == PeerOp::Ball) Check((m.number >= 1 && m.number <= 11) || (m.number >= 101 && m.number <= 111));
           if (m.op == PeerOp::ChatLine || m.op == PeerOp::TypingFocus) Check(chatScreen);
           if (m.op == PeerOp::Handshake || m.op == PeerOp::Invitation) Check(hostSide);
           const auto again = ParsePeerRead(channel, hostSide, chatScreen, m.text);
