@@ -70,6 +70,7 @@ make_game anna anna Anna Adams 127.0.0.1
 make_game bert bert Bert Brown 127.0.0.2
 
 # Each game on an Xvfb of its own, so that keys reach the one they are meant for.
+source "$(dirname "$0")/x_wait.sh"
 start() {  # NAME
   local d="$WORK/$1"
   ALSOFT_CONF="$d/alsoft.conf" KICKVOX_TRACE="$d/trace.jsonl" bash "$(dirname "$0")/with_xvfb.sh" \
@@ -83,8 +84,7 @@ start() {  # NAME
   [ -s "$d/pid.txt" ] || fail "$1's Xvfb did not start"
   pid[$1]=$(cat "$d/pid.txt")
   display[$1]=$(cat "$d/display.txt")
-  wid[$1]=$(DISPLAY=${display[$1]} timeout 20 xdotool search --sync --onlyvisible --name '^Kickvox$' | head -1) || true
-  [ -n "${wid[$1]}" ] || fail "$1's window did not appear"
+  wid[$1]=$(DISPLAY=${display[$1]} wait_visible_window '^Kickvox$' 20) || fail "$1's window did not appear"
 }
 # Waits until the trace of NAME has a line matching PATTERN (grep -E), beyond its first SKIP lines.
 wait_trace() {  # NAME SECONDS WHAT PATTERN [SKIP]
