@@ -21,6 +21,7 @@ fail() {
   echo "FAIL: $*"
   for who in anna bert; do
     [ -f "$WORK/$who/trace.jsonl" ] && { echo "--- $who's trace, last lines"; tail -15 "$WORK/$who/trace.jsonl"; }
+    [ -s "$WORK/$who/stderr.txt" ] && { echo "--- $who's stderr"; tail -15 "$WORK/$who/stderr.txt"; }
   done
   [ -f "$WORK/service.log" ] && { echo "--- service"; tail -10 "$WORK/service.log"; }
   exit 1
@@ -38,11 +39,14 @@ for _ in $(seq 100); do
 done
 [ -n "$port" ] || fail "kickvox-service did not say where it listens"
 
-# Eight peer ports that nothing listens on at either address (both games use the same eight).
+# Eight peer ports that nothing listens on at either address (both games use the same eight),
+# below the system's ephemeral ports: a busy machine's outgoing connections hold those.
 free_range() {
-  local base k a
+  local base k a low
+  read -r low _ </proc/sys/net/ipv4/ip_local_port_range
+  [ "$low" -gt 12000 ] || low=32768
   for _ in $(seq 50); do
-    base=$((20000 + RANDOM % 4000 * 10))
+    base=$((10000 + RANDOM % ((low - 10010) / 10) * 10))
     for a in 127.0.0.1 127.0.0.2; do
       for k in 0 1 2 3 4 5 6 7; do
         (exec 3<>"/dev/tcp/$a/$((base + k))") 2>/dev/null && continue 3
