@@ -113,7 +113,9 @@ void AnnounceEntry() {
   StopPartnerSoundsButBackground();
   game.spellActive = 0;
   StopNumberSounds();
-  const std::string& login = Current().login;
+  // A full list has no entry behind its last one: the return position is an index only.
+  static const std::string kReturnPosition;
+  const std::string& login = game.partnerIndex == game.partnerCount ? kReturnPosition : Current().login;
   game.announcePending = 0;
   if (login == "0") {
     SoundPlay(game.partnerSounds[kPartnerNobody], 0, 0);

@@ -4,6 +4,8 @@
 
 namespace {
 
+constexpr int32_t kTeamPlayers = 11;  // ids 1..11 in the sender's numbering, 101..111 the receiver's
+
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Length of the first message of a read whose messages can be told apart: "@", "!"
@@ -84,7 +86,9 @@ bool Classify(PartnerChannel channel, bool hostSide, bool chatScreen, std::strin
       const std::size_t comma = rest.find(',');
       const std::string_view id = rest.substr(0, comma);
       const int32_t n = PeerNumber(id);
-      if (id.empty() || n <= 0) return false;
+      // Only a player's id: any other number would become no player or a negative one.
+      const bool own = n >= 1 && n <= kTeamPlayers, theirs = n >= 101 && n <= 100 + kTeamPlayers;
+      if (id.empty() || !(own || theirs)) return false;
       m.op = PeerOp::Ball;
       // The sender's numbering: its own players 1..11 are the receiver's 101..111.
       m.number = n < 99 ? n + 100 : n - 100;

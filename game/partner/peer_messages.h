@@ -23,7 +23,7 @@ enum class PeerOp {
   ChatLine,         // event, any other text on the chat screen: text
   Restart,          // announce "@": number (kind)
   TackleWon,        // announce "#"
-  Ball,             // ball "!id,flag": number (id in the receiver's numbering), flag
+  Ball,             // ball "!id,flag": number (id in the receiver's numbering, 1..11 or 101..111), flag
   Pause,            // ball "*1"
   Resume,           // ball "*2"
   Invitation,       // control on the host "!login|first|last"

@@ -22,6 +22,7 @@ struct PeerSocket {
   QPointer<QTcpSocket> socket;
   int notifying = 0;       // notifications of this object now running
   bool destroyed = false;  // freed when the last of them returns
+  bool readInNotify = false;  // the handler read during the running notification
 };
 
 namespace {
@@ -39,11 +40,35 @@ void EnsureApplication() {
   static QCoreApplication app(argc, argv);
 }
 
+void Notify(PeerSocket* s, PeerEvent e);
+
+// Qt does not signal readyRead again while its handler runs (a blocking connect or send
+// inside it): what arrived meanwhile waits in the buffer. After a notification that read,
+// whatever is left is announced again, as a socket whose read left data would.
+void NotifyAgainIfLeft(PeerSocket* s) {
+  QTcpSocket* socket = s->socket;
+  if (!socket || socket->bytesAvailable() == 0) return;
+  QMetaObject::invokeMethod(
+      socket,
+      [s, socket] {
+        if (s->socket == socket && socket->bytesAvailable() > 0) Notify(s, PeerEvent::Receive);
+      },
+      Qt::QueuedConnection);
+}
+
 void Notify(PeerSocket* s, PeerEvent e) {
   if (!handler || s->destroyed) return;
   ++s->notifying;
+  const bool readBefore = s->readInNotify;  // an outer notification's, kept for it
+  s->readInNotify = false;
   handler(s, e);
-  if (--s->notifying == 0 && s->destroyed) delete s;
+  const bool read = e == PeerEvent::Receive && s->readInNotify;
+  s->readInNotify = readBefore || s->readInNotify;
+  if (--s->notifying == 0 && s->destroyed) {
+    delete s;
+    return;
+  }
+  if (read && !s->destroyed) NotifyAgainIfLeft(s);
 }
 
 // A Qt object may be inside its own signal: then it goes when the loop is back.
@@ -57,6 +82,7 @@ void DropSocket(PeerSocket* s) {
   if (!s->socket) return;
   QTcpSocket* old = s->socket;
   s->socket = nullptr;
+  old->disconnect();  // abort() signals disconnected at once: our own close is no notification
   old->abort();
   Dispose(s, old);
 }
@@ -173,6 +199,9 @@ bool PeerSend(PeerSocket* s, std::string_view bytes) {
   QPointer<QTcpSocket> socket(s->socket);
   if (socket->write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()))
     return false;
+  // Straight to the system when it has room: no turn of the event loop, no wait.
+  socket->flush();
+  if (socket->bytesToWrite() == 0) return true;
   // Blocking as a send is: until the bytes have gone to the system.
   WaitUntil([&] { return !socket || socket->bytesToWrite() == 0 || socket->state() != QAbstractSocket::ConnectedState; },
             kPeerConnectTimeoutMs);
@@ -192,6 +221,7 @@ int64_t PeerRead(PeerSocket* s, char* buffer, std::size_t max) {
     }
     if (s->destroyed || !s->socket) return -1;
   }
+  s->readInNotify = true;
   return s->socket->read(buffer, static_cast<qint64>(max));
 }
 

@@ -58,6 +58,13 @@ TEST(PeerMessages, EveryMessageOfTheTableOnItsChannelAndSide) {
       {C::Ball, G, false, "!105,0", {{PeerOp::Ball, 5, false}}},
       {C::Ball, G, false, "!,1", {}},   // empty id
       {C::Ball, G, false, "!0,1", {}},  // zero id
+      {C::Ball, G, false, "!11,1", {{PeerOp::Ball, 111, true}}},
+      {C::Ball, G, false, "!111,1", {{PeerOp::Ball, 11, true}}},
+      {C::Ball, G, false, "!100,1", {}},  // no player: it would become 0
+      {C::Ball, G, false, "!99,1", {}},   // it would become -1
+      {C::Ball, G, false, "!12,1", {}},
+      {C::Ball, G, false, "!112,1", {}},
+      {C::Ball, G, false, "!2147483647,1", {}},
       {C::Ball, H, false, "*1", {{PeerOp::Pause}}},
       {C::Ball, H, false, "*2", {{PeerOp::Resume}}},
       {C::Control, H, false, "!bert|Ann|One", {{PeerOp::Invitation}}},
