@@ -22,6 +22,9 @@ function(kv_library name)
   target_link_libraries(${name}_san PUBLIC ${san_deps} ${A_SYSDEPS})
   target_compile_options(${name}_san PUBLIC ${KV_SANITIZE} ${KV_SANITIZE_COMPILE})
   target_link_options(${name}_san PUBLIC ${KV_SANITIZE})
+  # Each variant is built only when a program or test links it: half of them serve
+  # nothing (the tests' helpers unsanitized, the programs' windows sanitized).
+  set_target_properties(${name} ${name}_san PROPERTIES EXCLUDE_FROM_ALL ON)
 endfunction()
 
 # kv_test(NAME SOURCES ... [DEPS kv libs ...] [SYSDEPS ...]): a GoogleTest program
