@@ -40,6 +40,7 @@ enum : uint32_t {
   kKeyF1 = 112,  // F1 to F24 follow in order
   kKeyF2 = 113,
   kKeyF3 = 114,
+  kKeyF4 = 115,
   kKeyF5 = 116,
   kKeyF6 = 117,
   kKeyF7 = 118,

@@ -51,6 +51,13 @@ const ForwardShot* ShotOf(int id) {
   return nullptr;
 }
 
+// After the partner's won tackle, a pass of players 1..7 to a team-mate reaches the
+// tackler facing the passer one time in three.
+int PassReceiver(int passer, int target) {
+  if (!game.partnerMatchOn || !game.tackleMade || passer < 1 || passer > 7) return target;
+  return Random() % 3 == 0 ? OpponentAbove(passer) : target;
+}
+
 }  // namespace
 
 int KickTarget(OwnPlayer& p) {
@@ -101,7 +108,7 @@ void MisdirectedPass() {
   StopPassCues();
   int& dir = game.passDir;
   if (dir == kDirUpRight || dir == kDirDownRight || dir == kDirDownLeft || dir == kDirUpLeft) dir += 1;
-  if (game.ballHolder == 9) dir = kDirRight;
+  if (game.ballHolder == 9 && !game.partnerMatchOn) dir = kDirRight;
   else if (dir > kDirUpLeft || dir < kDirUp) dir = kDirUp;  // also before any kick of the match, when it is still 0
   const int target = Neighbour(cell, dir, false);
   if (target <= 0) return;
@@ -158,7 +165,7 @@ void Kick() {
     OutEvent(res);
     p.facing = kFacingForward;
   } else if (IsOwnId(res)) {
-    if (p.facing == game.directionCode && game.passDir == game.directionCode) GiveBall(res, true);
+    if (p.facing == game.directionCode && game.passDir == game.directionCode) GiveBall(PassReceiver(p.id, res), true);
     else MisdirectedPass();
     p.facing = kFacingForward;
   }

@@ -3,6 +3,9 @@
 // the help pages and the saved game.
 #include <cstdint>
 
+#include <span>
+
+#include "game/match/match_sound_table.h"
 #include "platform/keys.h"
 
 // Loads the match sounds and starts the kick-off; false when a sound is missing.
@@ -19,6 +22,8 @@ void LeaveMatch();
 
 // For the saved-game loader and the help pages.
 [[nodiscard]] bool LoadMatchSounds();
+// The same rules for a table of the match's shape (the networked match's 114).
+[[nodiscard]] bool LoadMatchSoundTable(std::span<const MatchSoundEntry> entries);
 void ReleaseMatchSounds();
 void ResetPlayers();
 void ClearTransientFlags();

@@ -1,6 +1,9 @@
 // The clock of the half, the final whistle of a half and the end of the match.
+#include <string>
+
 #include "game/match/match.h"
 #include "game/match/match_internal.h"
+#include "game/partner/partner_match.h"
 #include "game/screens/screens.h"
 #include "game/shell/game_state.h"
 #include "game/shell/shell.h"
@@ -23,6 +26,9 @@ bool AdvanceClock() {
   if (game.clockSeconds < 0) {
     game.clockMinutes -= 1;
     game.clockSeconds = 59;
+    // Against a partner the guest keeps the time: each new minute sets the host's clock.
+    if (game.partnerMatchOn && !game.isHost && game.clockMinutes >= 0)
+      PartnerSendMain(PeerTagged('@', game.clockMinutes));
   }
   return game.clockMinutes >= 0;
 }
@@ -42,9 +48,15 @@ void HalfTransition() {
   game.half += 1;
   if (game.half == 2) {
     RestartEvent(RestartKind::SecondHalf);
+    if (game.partnerMatchOn) PartnerSendAnnounce("@2");
     return;
   }
   if (game.half != 3) return;
+  if (game.partnerMatchOn) {
+    PartnerSendControl("&");
+    PartnerMatchEnd();
+    return;
+  }
   if (game.goalsPlayer > game.goalsComputer) {
     game.matchPoints = 2;
     game.outcomeCode = 20;

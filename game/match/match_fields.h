@@ -6,6 +6,7 @@
 #include "game/audio/sound.h"
 #include "game/match/match_players.h"
 #include "game/match/match_sound_table.h"
+#include "game/partner/partner_match_sound_table.h"
 #include "game/screens/help_sound_table.h"
 
 inline constexpr int kTeamSize = 11;
@@ -100,7 +101,9 @@ struct MatchFields {
   int32_t clockTicks = 0;
   int32_t stepTicks = 0;
   int32_t shoutTicks = 0;
-  SoundSlot matchSounds[kMatchSoundCount] = {};
+  // Room for the networked match's larger table; the match against the computer
+  // loads the first kMatchSoundCount.
+  SoundSlot matchSounds[kPartnerMatchSoundCount] = {};
   uint8_t soundsReleased = 0;
   SoundListener listener = nullptr;
 

@@ -28,6 +28,8 @@ inline constexpr int kCpuKeeper = 111;
 [[nodiscard]] OwnPlayer& Own(int id);  // id 1..11
 [[nodiscard]] CpuPlayer& Cpu(int id);  // id 101..111
 [[nodiscard]] OwnPlayer* ControlledPlayer();  // first controlled, or null
+// The opponent on the cell directly above player n of rows 3 and 4 (n 1..7): 108 - n.
+[[nodiscard]] inline int OpponentAbove(int n) { return 108 - n; }
 
 // Sounds by index.
 [[nodiscard]] SoundHandle Snd(int index);
@@ -47,7 +49,10 @@ void StartCrowd(int32_t volume);  // both crowd loops and the 3D bed, 300 ms apa
 [[nodiscard]] int32_t DrawKeeperSaves();
 
 // Possession.
+// In the networked match also the ball message to the partner (PartnerGiveBall).
 void GiveBall(int id, bool openPlay);
+// The hand-over without the bookkeeping and the message (the partner's ball message).
+void TakeOver(int id, bool openPlay);
 // Nobody holds the ball; the computer players start counting their period afresh.
 void ResetPossession();
 void AnnounceHolder();
@@ -56,6 +61,8 @@ void CpuBallSound();
 int AdvanceSweep(OwnPlayer& p);
 void CrowdShout();
 void MatchStep();
+// The end of a goal celebration and the restart that follows; true while one runs.
+bool CelebrationTick();
 
 // Kicks.
 void Kick();
@@ -67,6 +74,11 @@ void MisdirectedPass();
 void RefereeEvent(RefereeKind kind);
 void RestartEvent(RestartKind kind);
 void OutEvent(int cell);
+// The networked match: the partner's referee and out events played on this side.
+void RefereeFollow(RefereeKind kind);
+void OutFollow(int value);  // cell + 10000 (offside) or + 20000 (out); starts the sequence
+void OutFollowStep();       // the tick's next step
+void RestartFollow(RestartKind kind);
 // A sequence or a goal celebration runs: play, the clock and most keys stand still.
 [[nodiscard]] bool SequenceRunning();
 void CornerKick();

@@ -2,6 +2,7 @@
 // the spoken clock and score, the crowd volume, pause, save and abandon.
 #include "game/match/match.h"
 #include "game/match/match_internal.h"
+#include "game/partner/partner_match.h"
 #include "game/screens/screens.h"
 #include "game/shell/game_state.h"
 #include "game/shell/shell.h"
@@ -77,26 +78,36 @@ void GoalkeeperCatch() {
     SoundPlayWait(Snd(kMatchCatch), 0, 0);
     game.catchCountdown -= 1;
     if (game.catchCountdown < 0) {
-      game.catchCountdown = Random() % 3 - game.difficulty + 6;
+      game.catchCountdown = Random() % 3 - game.difficulty + 6;  // 3 to 5 against a partner (difficulty 6)
+      if (game.partnerMatchOn) game.restartPending = 1;
       RefereeEvent(RefereeKind::CatchFoul);
     } else {
       RestartEvent(RestartKind::GoalKick);
+      if (game.partnerMatchOn) PartnerSendAnnounce("@1");
     }
   }
 }
 
-// True when Space goes on to a kick.
+// True when Space goes on to a kick. Against a partner a won tackle is his to hear
+// (he sets tackleMade), and a foul blocks only Space until the ball changes hands.
 bool Tackle() {
-  if (game.tackleMade || game.actionLock) return true;
+  const bool partner = game.partnerMatchOn != 0;
+  if (partner ? game.tackleBlocked != 0 : (game.tackleMade || game.actionLock)) return true;
   if (IsOwnId(game.ballHolder) && Own(game.ballHolder).hasBall) return true;
   const OwnPlayer* p = ControlledPlayer();
   if (p && p->id == kOwnKeeper) return true;
   SoundPlay(Snd(kMatchKick), 0, 0);
-  // The opponent on the cell directly above each player of rows 3 and 4.
-  static constexpr int kAbove[8] = {0, 107, 106, 105, 104, 103, 102, 101};
-  if (p && p->id >= 1 && p->id <= 7 && game.ballHolder == kAbove[p->id]) {
-    game.tackleMade = 1;
+  if (p && p->id >= 1 && p->id <= 7 && game.ballHolder == OpponentAbove(p->id)) {
+    if (partner) PartnerSendAnnounce("#");
+    else game.tackleMade = 1;
     return true;
+  }
+  if (partner) {
+    for (OwnPlayer& o : game.ownPlayers) o.hasBall = 0;
+    game.tackleBlocked = 1;
+    RefereeEvent(RefereeKind::TackleFoul);
+    game.restartPending = 1;
+    return false;
   }
   ResetPossession();
   game.actionLock = 1;
@@ -127,6 +138,10 @@ void CtrlKick(int leftHand) {
 }
 
 void Pause() {
+  if (game.partnerMatchOn) {
+    PartnerPauseKey();
+    return;
+  }
   game.tickEnabled = 0;
   StopMatchSounds();
   StopNumberSounds();
@@ -134,7 +149,7 @@ void Pause() {
   SoundLoop(Snd(kMatchPause), 0, 0);
 }
 
-void PlayKey(uint32_t key, int leftHand) {
+void PlayKey(uint32_t key, int repeat, int leftHand) {
   switch (key) {
     case kKeyTab:
       StopNumberSounds();
@@ -150,7 +165,11 @@ void PlayKey(uint32_t key, int leftHand) {
       break;
     case kKeyCtrl: CtrlKick(leftHand); break;
     case kKeySpace:
+      if (game.partnerMatchOn && game.selectedIndex < 0) break;
       if (Tackle()) Kick();
+      break;
+    case kKeyHome:
+      if (game.partnerMatchOn && !game.isHost) GiveBall(game.ballHolder, false);  // repeats who holds it
       break;
     case kKeyPageUp: CrowdVolume(100); break;
     case kKeyPageDown: CrowdVolume(-100); break;
@@ -163,7 +182,9 @@ void PlayKey(uint32_t key, int leftHand) {
     case kKeyDown: GoalkeeperCatch(); break;
     case kKeyA: {
       StopCommentary();
-      if (const OwnPlayer* p = ControlledPlayer()) SoundPlay(Snd(NumberSound(p->id)), 0, 0);
+      const OwnPlayer* p = ControlledPlayer();
+      if (p) SoundPlay(Snd(NumberSound(p->id)), 0, 0);
+      if (game.partnerMatchOn) game.selectedIndex = p ? p->id - 1 : -1;
       break;
     }
     case kKeyB: AnnounceHolder(); break;
@@ -175,7 +196,12 @@ void PlayKey(uint32_t key, int leftHand) {
       break;
     }
     case kKeyP: Pause(); break;
-    case kKeyF2: SaveGame(); break;
+    case kKeyF2:
+      if (!game.partnerMatchOn) SaveGame();  // the networked match saves itself
+      break;
+    case kKeyF4:
+      if (game.partnerMatchOn && repeat == 0 && OpenChatFromMatch()) PartnerSendEventChecked("#");
+      break;
     default: break;
   }
 }
@@ -192,6 +218,7 @@ void SelectPlayer(uint32_t key) {
   else if (key == kKey0) id = 10;
   else if (key >= kKey1 && key <= kKey9) id = static_cast<int>(key - kKey0);
   if (id) Own(id).controlled = 1;
+  game.selectedIndex = id ? id - 1 : -1;
   bool announcing = false;
   for (int i = kMatchOwnHolder1; i <= kMatchCpuHolderGoal; ++i) announcing = announcing || SoundIsPlaying(Snd(i));
   if (!announcing) {
@@ -207,17 +234,21 @@ void SelectPlayer(uint32_t key) {
 void ResumeMatch() {
   game.paused = 0;
   StartCrowd(game.crowdVolume);
-  GiveBall(game.ballHolder, false);
+  // Against a partner the guest repeats who holds the ball; the host gives nothing.
+  if (!game.partnerMatchOn || !game.isHost) GiveBall(game.ballHolder, false);
   game.tickEnabled = 1;
 }
 
-bool MatchKeyDown(uint32_t key, int /*repeat*/, int leftHand) {
+bool MatchKeyDown(uint32_t key, int repeat, int leftHand) {
+  if (game.partnerMatchOn && game.matchLeft) return true;
   if (game.helpShown) {
     HelpKey(key);
     return true;
   }
   if (game.paused) {
-    if (key == kKeyP) {
+    if (key == kKeyP && game.partnerMatchOn) {
+      PartnerResumeKey();
+    } else if (key == kKeyP) {
       game.paused = 0;
       ResumeMatch();
       SoundStop(Snd(kMatchPause));
@@ -225,6 +256,10 @@ bool MatchKeyDown(uint32_t key, int /*repeat*/, int leftHand) {
     return true;
   }
   if (game.halfOver) return true;
+  if (key == kKeyEscape && game.partnerMatchOn) {
+    PartnerQuit();
+    return true;
+  }
   if (key == kKeyEscape) {
     LeaveMatch();  // outcomeCode is still 10 and matchPoints 0: plain game over
     return true;
@@ -235,7 +270,7 @@ bool MatchKeyDown(uint32_t key, int /*repeat*/, int leftHand) {
     return true;
   }
   if (SequenceRunning()) return true;
-  PlayKey(key, leftHand);
+  PlayKey(key, repeat, leftHand);
   return true;
 }
 

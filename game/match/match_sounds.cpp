@@ -1,6 +1,8 @@
 // The 110 match sounds: loading, releasing and the groups that stop together.
 #include <array>
 #include <string>
+#include <vector>
+#include <algorithm>
 
 #include "game/match/match.h"
 #include "game/match/match_internal.h"
@@ -9,31 +11,37 @@
 
 namespace {
 
-// The file names of the match sounds in index order, as the slot loader takes them.
-std::span<const std::string> MatchSoundNames() {
-  static const std::array<std::string, kMatchSoundCount> names = [] {
-    std::array<std::string, kMatchSoundCount> out;
-    const auto entries = MatchSoundEntries();
-    for (std::size_t i = 0; i < out.size(); ++i) out[i] = entries[i].name;
-    return out;
-  }();
-  return names;
+// The file names of a sound table in index order, as the slot loader takes them.
+std::vector<std::string> SoundNames(std::span<const MatchSoundEntry> entries) {
+  std::vector<std::string> out;
+  for (const MatchSoundEntry& e : entries) out.push_back(e.name);
+  return out;
 }
 
 }  // namespace
 
-SoundHandle Snd(int index) { return game.matchSounds[index].sound; }
-SoundHandle Snd3D(int index) { return game.matchSounds[index].buffer3D; }
+// A networked match plays its sounds only on its own screen (its start, before the
+// screen is set, and a later chat screen stay silent); its state moves on regardless.
+SoundHandle Snd(int index) {
+  if (game.partnerMatchOn && game.screen != SCREEN_PARTNER_MATCH) return nullptr;
+  return game.matchSounds[index].sound;
+}
+SoundHandle Snd3D(int index) {
+  if (game.partnerMatchOn && game.screen != SCREEN_PARTNER_MATCH) return nullptr;
+  return game.matchSounds[index].buffer3D;
+}
 
-bool LoadMatchSounds() {
+bool LoadMatchSounds() { return LoadMatchSoundTable(MatchSoundEntries()); }
+
+bool LoadMatchSoundTable(std::span<const MatchSoundEntry> entries) {
   game.listener = SoundCreateListener();
   if (!game.listener) return false;
   // Armed before loading, so that a load failing half-way releases what it loaded
   // even after an earlier match has released its set.
   game.soundsReleased = 0;
-  const auto entries = MatchSoundEntries();
-  for (int i = 0; i < kMatchSoundCount; ++i) game.matchSounds[i].is3D = entries[static_cast<std::size_t>(i)].is3D;
-  if (!SoundSlotsLoad(game.matchSounds, MatchSoundNames())) {
+  const std::size_t count = std::min(entries.size(), std::size(game.matchSounds));
+  for (std::size_t i = 0; i < count; ++i) game.matchSounds[i].is3D = entries[i].is3D;
+  if (!SoundSlotsLoad(std::span(game.matchSounds, count), SoundNames(entries))) {
     ReleaseMatchSounds();
     return false;
   }
@@ -57,6 +65,7 @@ void StopMatchSounds() {
 
 void StopCommentary() {
   for (int i = kMatchNumber1; i <= kMatchLeft; ++i) SoundStop(Snd(i));
+  if (game.partnerMatchOn) return;  // the networked match stops the first 41 only
   for (int i = kMatchPenalty; i <= kMatchCatchCpu; ++i) SoundStop(Snd(i));
 }
 

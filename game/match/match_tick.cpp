@@ -11,10 +11,12 @@ namespace {
 void OwnHolderStep() {
   OwnPlayer& p = Own(game.ballHolder);
   const int d = game.difficulty;
+  const bool partner = game.partnerMatchOn != 0;
+  if (partner && game.ballHolder == kOwnKeeper && game.actionLock) p.speed = 50;
   const int pos = AdvanceSweep(p);
   // Once per sweep through the centre; a restart ball waiting there rings once, when it arrives.
   const bool arrived = p.moving || game.possessionSteps == 1;
-  if (d == 1 && p.controlled && pos == 0 && arrived && !SoundIsPlaying(Snd(kMatchMiddle))) SoundPlay(Snd(kMatchMiddle), 0, 0);
+  if (!partner && d == 1 && p.controlled && pos == 0 && arrived && !SoundIsPlaying(Snd(kMatchMiddle))) SoundPlay(Snd(kMatchMiddle), 0, 0);
   if (pos >= -5000 && pos <= 5000) {
     if (!p.controlled) return;  // the sweep goes on silently
     SoundResumeLoop(Snd(kMatchBall), pos, 0);
@@ -104,6 +106,10 @@ void CpuHolderStep() {
 
 void MatchStep() {
   if (SequenceRunning()) return;
+  if (game.partnerMatchOn && IsCpuId(game.ballHolder)) {
+    game.possessionSteps = 0;  // the partner's game moves its own holder
+    return;
+  }
   game.possessionSteps += 1;
   if (game.possessionSteps > 200) {
     game.possessionSteps = 0;
@@ -117,19 +123,26 @@ void MatchStep() {
   else if (IsCpuId(game.ballHolder)) CpuHolderStep();
 }
 
+bool CelebrationTick() {
+  if (!game.goalCelebration) return false;
+  if (SoundIsPlaying(Snd(kMatchGoalRoar)) || SoundIsPlaying(Snd(kMatchGoal2))) return true;
+  game.goalCelebration = 0;
+  SoundStop(Snd(kMatchGoalRoar));
+  SoundStop(Snd(kMatchGoalRoar + 1));
+  SoundStop(Snd(kMatchMiss));
+  SoundStop(Snd(kMatchMiss + 1));
+  // The side that conceded restarts. The networked match goes by who conceded, not by
+  // the holder: the partner's kick-off message may already have arrived.
+  const bool againstUs = game.partnerMatchOn ? game.conceded != 0 : game.ballHolder < 100;
+  RestartEvent(againstUs ? RestartKind::AfterCpuGoal : RestartKind::AfterOwnGoal);
+  game.actionLock = 0;
+  game.tackleBlocked = 0;
+  return true;
+}
+
 void MatchTick() {
   if (game.speaking) game.speaking = AdvanceSpeech() ? 1 : 0;
-  if (game.goalCelebration) {
-    if (SoundIsPlaying(Snd(kMatchGoalRoar)) || SoundIsPlaying(Snd(kMatchGoal2))) return;
-    game.goalCelebration = 0;
-    SoundStop(Snd(kMatchGoalRoar));
-    SoundStop(Snd(kMatchGoalRoar + 1));
-    SoundStop(Snd(kMatchMiss));
-    SoundStop(Snd(kMatchMiss + 1));
-    RestartEvent(game.ballHolder < 100 ? RestartKind::AfterCpuGoal : RestartKind::AfterOwnGoal);
-    game.actionLock = 0;
-    return;
-  }
+  if (CelebrationTick()) return;
   if (game.outEvent.active) {
     OutEvent(game.outEvent.cell);
     return;

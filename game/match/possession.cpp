@@ -1,6 +1,7 @@
 // GiveBall, the one place where the ball changes hands, and the sounds that tell
 // the player where the ball is.
 #include "game/match/match_internal.h"
+#include "game/partner/partner_match.h"
 #include "game/shell/game_state.h"
 #include "game/shell/random.h"
 #include "platform/clock.h"
@@ -109,6 +110,7 @@ void AnnounceHolder() {
 
 void CpuBallSound() {
   if (game.ballHolder < 12) return;
+  if (game.partnerMatchOn && game.selectedIndex < 0) return;  // nobody to place it from yet
   int controlledColumn = 0;
   int holderColumn = 0;
   for (int i = 0; i < kPitchCells; ++i) {
@@ -148,15 +150,11 @@ void CrowdShout() {
   SoundPlay(Snd(shout), 0, game.crowdVolume);
 }
 
-void GiveBall(int id, bool openPlay) {
-  const int d = game.difficulty;
-  game.possessionSteps = 0;
-  game.tackleMade = 0;
-  if (id != 109) {
-    game.actionLock = 0;
-    if (game.ctrlAllowance < 0) game.ctrlAllowance = DrawCtrlAllowance();
-  }
-  StopFootsteps();
+// Steps shared by both matches and by the partner's ball message: the ball changes
+// hands and the sounds say where it is. The networked match announces the holder
+// after its ball message, and its partner's players only move the crowd.
+void TakeOver(int id, bool openPlay) {
+  const bool partner = game.partnerMatchOn != 0;
   ResetPossession();
   const int old = game.ballHolder;
   if (openPlay && id != kOwnKeeper && id != kCpuKeeper) {
@@ -183,18 +181,41 @@ void GiveBall(int id, bool openPlay) {
         p.ballPos = 5000;
         p.sweepSide = 2;
       }
-      p.speed = 30 * d + 100;
+      // The networked match sweeps at the pace of the hardest level, varied per pass.
+      p.speed = partner ? 130 + 30 * (Random() % 5) : 30 * game.difficulty + 100;
     }
     CrowdFollows(id);
     HolderSounds();
-    AnnounceHolder();
+    if (!partner) AnnounceHolder();
   } else if (IsCpuId(id)) {
     CpuPlayer& c = Cpu(id);
-    c.hasBall = 1;
+    c.hasBall = 1;  // the networked match names the partner's holder from it too
     c.counter = 0;
     c.mode = 1;
     CrowdFollows(id - 100);
-    AnnounceHolder();
-    CpuBallSound();
+    if (!partner) {
+      AnnounceHolder();
+      CpuBallSound();
+    }
   }
+}
+
+void GiveBall(int id, bool openPlay) {
+  const bool partner = game.partnerMatchOn != 0;
+  if (partner && game.half > 2) return;
+  game.possessionSteps = 0;
+  game.tackleMade = 0;
+  if (partner) {
+    game.tackleBlocked = 0;
+    if (id == kOwnKeeper && game.ctrlAllowance < 0) game.ctrlAllowance = DrawCtrlAllowance();
+  } else if (id != 109) {
+    game.actionLock = 0;
+    if (game.ctrlAllowance < 0) game.ctrlAllowance = DrawCtrlAllowance();
+  }
+  StopFootsteps();
+  TakeOver(id, openPlay);
+  if (!partner) return;
+  PartnerSendBall(id, openPlay);
+  AnnounceHolder();
+  CpuBallSound();
 }

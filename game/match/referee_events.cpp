@@ -3,9 +3,11 @@
 // its last step hands the ball over.
 #include <array>
 #include <cstdlib>
+#include <string>
 
 #include "game/match/match.h"
 #include "game/match/match_internal.h"
+#include "game/partner/partner_match.h"
 #include "game/screens/screens.h"
 #include "game/shell/game_state.h"
 #include "game/shell/random.h"
@@ -91,10 +93,12 @@ constexpr std::array<Celebration, 2> kCelebrations = {{
     {&MatchFields::goalsComputer, true, kMatchGoal2, -300, 2000, -500, 10000},
 }};
 
-void Award() {
-  OutSequence& out = game.outEvent;
+void Award(OutSequence& out, bool follow) {
   const int cell = FindCell(out.cell);
-  if (cell >= 0) {
+  if (cell >= 0 && follow) {
+    game.throwInPending = 1;  // this side takes the restart, with Ctrl
+    SoundPlayWait(Snd(game.ballHolder < 100 ? kMatchCpuContinue : kMatchOwnContinue), 0, 0);
+  } else if (cell >= 0) {
     const int row = cell / kPitchCols;
     const int column = cell % kPitchCols;
     if (game.ballHolder >= 100) {
@@ -112,25 +116,51 @@ void Award() {
 }  // namespace
 
 bool SequenceRunning() {
-  return game.outEvent.active || game.refereeEvent.active || game.restartEvent.active || game.goalCelebration;
+  return game.outEvent.active || game.refereeEvent.active || game.restartEvent.active || game.goalCelebration ||
+         game.outFollow.active || game.refereeFollow.active || game.restartFollow.active;
 }
 
-void RefereeEvent(RefereeKind kind) {
-  MatchSequence& seq = game.refereeEvent;
+namespace {
+
+// The referee's call, found here (gives the ball) or followed from the partner's
+// message (the partner's ball message gives it).
+void RunReferee(MatchSequence& seq, RefereeKind kind, bool follow) {
+  const bool partner = game.partnerMatchOn != 0;
+  if (partner && game.half > 2) return;
   seq.kind = static_cast<int32_t>(kind);
   if (AnyPlaying({kMatchWhistle2, kMatchPenalty, kMatchFree, kMatchFoulCall})) return;
+  if (partner && !seq.active) {
+    if (follow) {
+      for (OwnPlayer& p : game.ownPlayers) p.hasBall = 0;
+    } else {
+      PartnerSendEvent(PeerTagged('&', seq.kind));
+    }
+  }
   seq.active = 1;
   const int i = KindIndex(kind, kRefereeCalls);
   if (i < 0) {
     EndSequence(seq);
     return;
   }
+  if (partner && !follow && seq.step == 0) {
+    StopBallAndSteps();
+    SoundStop(Snd(kMatchBreath1 + 1));
+    StopPassCues();
+  }
   const RefereeCall& call = kRefereeCalls[static_cast<std::size_t>(i)];
   if (!PhrasesDone(seq, call.phrases)) return;
+  if (follow) return;
+  if (partner && kind == RefereeKind::CatchFoul) game.actionLock = 0;
   GiveBall(call.to != 0 ? call.to : (game.ballHolder < 100 ? 101 : 1), false);
 }
 
+}  // namespace
+
+void RefereeEvent(RefereeKind kind) { RunReferee(game.refereeEvent, kind, false); }
+void RefereeFollow(RefereeKind kind) { RunReferee(game.refereeFollow, kind, true); }
+
 void RestartEvent(RestartKind kind) {
+  if (game.partnerMatchOn && game.half > 2) return;
   MatchSequence& seq = game.restartEvent;
   seq.kind = static_cast<int32_t>(kind);
   if (AnyPlaying({kMatchFree, kMatchCatchOwn, kMatchTime2, kMatchTime1, kMatchOwnContinue, kMatchCpuContinue})) return;
@@ -140,6 +170,8 @@ void RestartEvent(RestartKind kind) {
     EndSequence(seq);
     return;
   }
+  const bool partner = game.partnerMatchOn != 0;
+  if (partner && kind == RestartKind::SecondHalf && seq.step == 0) game.kickoffPending = 1;
   if (!PhrasesDone(seq, kRestartPhrases[static_cast<std::size_t>(i)])) return;
   switch (kind) {
     case RestartKind::GoalKick: GiveBall(kOwnKeeper, false); break;
@@ -155,14 +187,25 @@ void RestartEvent(RestartKind kind) {
       SelectPlayer(kKey1);
       break;
     case RestartKind::AfterCpuGoal: GiveBall(101, false); break;
-    case RestartKind::AfterOwnGoal: GiveBall(1, false); break;
+    case RestartKind::AfterOwnGoal:
+      if (!partner) GiveBall(1, false);  // the partner conceded: his kick-off message gives it
+      break;
   }
 }
 
-void OutEvent(int cell) {
-  OutSequence& out = game.outEvent;
-  out.cell = cell;
-  if (out.step == 0) out.offsideChoice = Random() % 2;
+namespace {
+
+// The ball left the pitch: found here, by a kick of this side (it draws the offside
+// choice, tells the partner and gives the ball), or followed from the partner's
+// message (this side takes the restart with Ctrl; the partner's ball message gives it).
+void RunOut(OutSequence& out, bool follow) {
+  const bool partner = game.partnerMatchOn != 0;
+  if (partner && game.half > 2) return;
+  if (out.step == 0 && !follow) {
+    out.offsideChoice = Random() % 2;
+    // Sent again while the whistle waits, so that the last message holds the draw in force.
+    if (partner) PartnerSendEvent(PeerTagged('*', out.cell + (out.offsideChoice == 0 ? 10000 : 20000)));
+  }
   out.active = 1;
   if (AnyPlaying({kMatchWhistle2, kMatchOffSide, kMatchOut, kMatchThrowIn})) return;
   if (out.step == 0) {
@@ -176,11 +219,22 @@ void OutEvent(int cell) {
       out.step = 2;
       return;
     }
-    Award();
+    Award(out, follow);
     return;
   }
   const int h = game.ballHolder;
   if (h == 1 || h == 2 || h == 101 || h == 102) {  // next to a goal line: a corner
+    if (follow) {
+      if (SoundIsPlaying(Snd(kMatchCorner))) return;
+      if (out.step == 1) {
+        SoundPlay(Snd(kMatchCorner), 0, 0);
+        out.step = 2;
+        return;
+      }
+      out.active = 0;
+      out.step = 0;
+      return;
+    }
     CornerKick();
     if (!out.active) out.step = 0;
     return;
@@ -195,8 +249,69 @@ void OutEvent(int cell) {
     out.step = 3;
     return;
   }
-  if (h > 12) game.throwInPending = 1;  // the computer put it out: take it with Ctrl
-  Award();
+  if (h > 12 && !partner) game.throwInPending = 1;  // the computer put it out: take it with Ctrl
+  Award(out, follow);
+}
+
+}  // namespace
+
+void OutEvent(int cell) {
+  game.outEvent.cell = cell;
+  RunOut(game.outEvent, false);
+}
+
+void OutFollow(int value) {
+  OutSequence& out = game.outFollow;
+  const bool start = !out.active;
+  // A repeat sent while the partner's whistle waited carries the choice in force.
+  if (start || out.step <= 1) {
+    out.offsideChoice = value > 20000 ? 1 : 0;
+    out.cell = value - (value > 20000 ? 20000 : 10000);
+  }
+  if (!start) return;
+  out.step = 0;
+  RunOut(out, true);
+}
+
+void OutFollowStep() { RunOut(game.outFollow, true); }
+
+void RestartFollow(RestartKind kind) {
+  if (game.half > 2) return;
+  MatchSequence& seq = game.restartFollow;
+  seq.kind = static_cast<int32_t>(kind);
+  if (AnyPlaying({kMatchFree, kMatchCatchOwn, kMatchCatchCpu, kMatchTime2, kMatchTime1, kMatchOwnContinue,
+                  kMatchCpuContinue}))
+    return;
+  seq.active = 1;
+  if (kind == RestartKind::GoalKick) {
+    // The partner's goalkeeper caught the ball; his goal kick comes as a ball message.
+    if (seq.step == 0) {
+      StopBallAndSteps();
+      StopCommentary();
+      StopPassCues();
+      SoundPlay(Snd(kMatchCatchCpu), 0, 0);
+      for (OwnPlayer& p : game.ownPlayers) p.hasBall = 0;
+      game.ballHolder = kCpuKeeper;
+      seq.step = 1;
+    } else if (seq.step == 1) {
+      SoundPlay(Snd(kMatchGoalKick), 0, 0);
+      seq.step = 2;
+    } else {
+      EndSequence(seq);
+    }
+    return;
+  }
+  if (kind == RestartKind::SecondHalf) {
+    if (seq.step == 0) {
+      SoundPlay(Snd(kMatchTime2), 0, 0);
+      seq.step = 1;
+      return;
+    }
+    game.clockSeconds = 0;
+    game.halfOver = 0;
+    game.clockMinutes = game.matchMinutes;
+  }
+  EndSequence(seq);  // and any kind the partner does not start
 }
 
 void CornerKick() {
@@ -243,17 +358,29 @@ void NearestPlayer(int row, int column, bool ownTeam) {
 }
 
 void GoalScored(Team scorer) {
+  const bool partner = game.partnerMatchOn != 0;
+  if (partner && game.half > 2) return;
   const Celebration& c = kCelebrations[static_cast<std::size_t>(scorer)];
-  StopFootsteps();
+  if (partner) {
+    game.conceded = scorer == Team::Computer ? 1 : 0;
+    if (game.conceded) PartnerSendEvent("^");
+  }
+  // The partner's goal, heard on this side, leaves the footsteps and the other cues.
+  const bool heardFromPartner = partner && scorer == Team::Player;
+  if (!heardFromPartner) StopFootsteps();
   if (c.locksActions) game.actionLock = 1;
   StopBallAndSteps();
-  StopPassCues();
+  if (heardFromPartner) SoundStop(Snd(kMatchPass1));
+  else StopPassCues();
   game.*c.goals += 1;
-  SoundPlay(Snd(c.call), 0, c.callVolume);
+  // Conceding against a partner: every phrase at full volume.
+  const int32_t callVolume = partner ? 0 : c.callVolume;
+  const int32_t roarVolume = partner ? 0 : c.roarVolume;
+  SoundPlay(Snd(c.call), 0, callVolume);
   StopExcitedCrowd();
-  SoundPlay(Snd(kMatchGoalRoar), -c.roarPan, c.roarVolume);
+  SoundPlay(Snd(kMatchGoalRoar), -c.roarPan, roarVolume);
   platform::ClockSleep(100);
-  SoundPlay(Snd(kMatchGoalRoar + 1), c.roarPan, c.roarVolume);
+  SoundPlay(Snd(kMatchGoalRoar + 1), c.roarPan, roarVolume);
   SoundPlay(Snd(kMatchMiss), -c.missPan, 0);
   platform::ClockSleep(100);
   SoundPlay(Snd(kMatchMiss + 1), c.missPan, 0);

@@ -1,26 +1,52 @@
 #pragma once
-// The networked match and the partner chat as the peer link sees them: the operations
-// its messages call. Until the match exists these are stand-ins that do nothing (and
-// the match cannot start).
+// The networked match: its screen handlers, the operations the peer link's messages
+// call, and the sends the match's shared operations make under the partner's rules.
+// The match itself plays on the match's record and operations (game/match), which
+// follow the partner's rules while partnerMatchOn is set.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
+// Loads the 114 sounds, starts the crowd and time_1, resets the match; the guest
+// tosses the coin. False when a sound is missing. The caller sets the screen.
 [[nodiscard]] bool PartnerMatchStart();
+void PartnerMatchTick();
+bool PartnerMatchKey(uint32_t key, int repeat, int leftHand);  // always true
+void PartnerMatchKeyUp(uint32_t key);
+
 void PartnerMatchAbort();                 // partner quit, a match connection lost
 void PartnerMatchClock(int32_t minutes);  // guest's clock
 void PartnerHalfOver();
 void PartnerMatchEnd();                   // full time
 void PartnerMatchPause();
+// The end of a pause or of the chat: play goes on (the guest repeats the ball message).
 void PartnerMatchResume();
+void PartnerMatchResumeMessage();  // the partner's "*2"
 void PartnerScored();                     // the partner conceded
 void PartnerOutOfPlay(int32_t code);
 void PartnerRefereeFollow(int32_t kind);
 void PartnerRestartFollow(int32_t kind);
 void PartnerTackleWon();
+// A ball message; id already in this side's numbering.
 void PartnerTakeBall(int32_t id, bool openPlay);
 void StartSaving();
 void PartnerMatchApplyTransfer(const std::string& text);
 void PartnerTransferAnswered(bool applied);
+
+// A message of one leading character and a number ("@12", "&1").
+[[nodiscard]] std::string PeerTagged(char lead, int32_t number);
+// Sends of the match's shared operations; their results are ignored.
+void PartnerSendBall(int id, bool openPlay);
+void PartnerSendMain(std::string_view text);
+void PartnerSendEvent(std::string_view text);
+void PartnerSendAnnounce(std::string_view text);
+void PartnerSendControl(std::string_view text);
+// Keys whose send must reach the partner: a failed send is a lost connection.
+void PartnerSendEventChecked(std::string_view text);
+void PartnerPauseKey();
+void PartnerResumeKey();
+void PartnerQuit();  // Esc
+
 // Chat: false refuses the partner's request (the link answers "~").
 [[nodiscard]] bool OpenChatFromMatch();
 void LeaveChat();

@@ -252,6 +252,7 @@ bool BeginPartnerMatch() {
     return false;
   }
   SwitchScreen(SCREEN_PARTNER_MATCH);
+  game.tickEnabled = 1;
   SoundSetStopAll(Sounds());
   game.spellActive = 0;
   ClearInvitation();

@@ -92,7 +92,7 @@ void Act(const PeerMessage& m) {
     case PeerOp::TackleWon: PartnerTackleWon(); break;
     case PeerOp::Ball: PartnerTakeBall(m.number, m.flag); break;
     case PeerOp::Pause: PartnerMatchPause(); break;
-    case PeerOp::Resume: PartnerMatchResume(); break;
+    case PeerOp::Resume: PartnerMatchResumeMessage(); break;
     case PeerOp::Invitation: InvitationArrived(m.text.substr(1)); break;
     case PeerOp::SavingStarts: StartSaving(); break;
     case PeerOp::Transfer: PartnerMatchApplyTransfer(m.text); break;

@@ -3,6 +3,7 @@
 
 #include "game/match/match.h"
 #include "game/partner/partner.h"
+#include "game/partner/partner_match.h"
 #include "game/profile/send_score.h"
 #include "game/screens/screens.h"
 #include "game/shell/game_state.h"
@@ -23,7 +24,7 @@ struct ScreenHandlers {
   void (*keyUp)(uint32_t key);
 };
 
-// Blank cells: the networked match and the chat, still to come.
+// Blank cells: the chat, still to come. The networked match is entered by its handshake.
 const std::array<ScreenHandlers, 14> kScreens = {{
     {SCREEN_INTRO, nullptr, IntroTick, IntroKey, nullptr},
     {SCREEN_MAIN_MENU, EnterMainMenu, MainMenuTick, MainMenuKey, nullptr},
@@ -34,7 +35,7 @@ const std::array<ScreenHandlers, 14> kScreens = {{
     {SCREEN_SEND_SCORE, EnterSendScore, nullptr, SendScoreKey, nullptr},
     {SCREEN_GAME_OVER, AnnounceGameOver, GameOverTick, nullptr, nullptr},
     {SCREEN_MATCH, MatchStart, MatchTick, MatchKeyDown, MatchKeyUp},
-    {SCREEN_PARTNER_MATCH, nullptr, nullptr, nullptr, nullptr},
+    {SCREEN_PARTNER_MATCH, nullptr, PartnerMatchTick, PartnerMatchKey, PartnerMatchKeyUp},
     {SCREEN_PARTNER_SELECT, nullptr, PartnerSelectTick, PartnerSelectKey, nullptr},
     {SCREEN_VOICE_CHAT, nullptr, nullptr, nullptr, nullptr},
     {SCREEN_PARTNER_MENU, EnterPartnerMenu, nullptr, PartnerMenuKey, nullptr},

@@ -7,6 +7,7 @@
 #include "game/audio/sound.h"
 #include "game/match/match_fields.h"
 #include "game/partner/partner_fields.h"
+#include "game/partner/partner_match_fields.h"
 #include "game/screens/screen_fields.h"
 #include "platform/window.h"
 
@@ -34,7 +35,7 @@ inline constexpr int kNumberSoundCount = 64;
 inline constexpr int kLessonsMenuSoundCount = 4;
 
 // Each room keeps its own fields in a base of its own; all are read as game.field.
-struct GameState : MatchFields, ScreenFields, PartnerFields {
+struct GameState : MatchFields, ScreenFields, PartnerFields, PartnerMatchState {
   // Shared fields.
   uint32_t screen = 0;
   int32_t tickEnabled = 0;

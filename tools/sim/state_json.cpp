@@ -68,5 +68,6 @@ std::string GameStateJsonFields() {
       .Int("introStarted", g.introStarted);
   AppendScreenState(f);
   AppendMatchState(f);
+  AppendPartnerMatchState(f);
   return f.Take();
 }

@@ -26,3 +26,4 @@ class JsonFields {
 // Each room's fields (state_json_<room>.cpp).
 void AppendScreenState(JsonFields& f);
 void AppendMatchState(JsonFields& f);
+void AppendPartnerMatchState(JsonFields& f);

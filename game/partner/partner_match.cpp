@@ -1,0 +1,316 @@
+// The networked match: its start, tick and keys, the guest's clock that the host
+// follows, pause, the ways out and the result. The play itself is the match's own
+// (game/match), run under the partner's rules while partnerMatchOn is set.
+#include "game/partner/partner_match.h"
+
+#include <string>
+
+#include "game/match/match.h"
+#include "game/match/match_internal.h"
+#include "game/partner/partner_match_sound_table.h"
+#include "game/partner/peer_link.h"
+#include "game/screens/screens.h"
+#include "game/shell/game_state.h"
+#include "game/shell/random.h"
+#include "game/shell/shell.h"
+#include "platform/trace.h"
+
+namespace {
+
+constexpr int32_t kPartnerHalfMinutes = 20;
+constexpr int32_t kPartnerDifficulty = 6;
+
+// The match runs and has not been left; after full time (half 3) messages do nothing.
+bool Live() { return game.partnerMatchOn && !game.matchLeft && game.half <= 2; }
+
+void ClearPartnerFlags() {
+  game.matchLeft = 0;
+  game.outFollow = {};
+  game.refereeFollow = {};
+  game.restartFollow = {};
+  game.restartPending = 0;
+  game.tackleBlocked = 0;
+  game.conceded = 0;
+  game.loadInProgress = 0;
+}
+
+// Every way out: the game-over screen with outcomeCode as it stands, the link closed.
+void Leave() {
+  game.tickEnabled = 0;
+  game.matchLeft = 1;
+  platform::TraceEvent("partner_match_left")
+      .Int("goalsPlayer", game.goalsPlayer)
+      .Int("goalsPartner", game.goalsComputer)
+      .Int("half", game.half)
+      .Int("clockMinutes", game.clockMinutes)
+      .Int("outcomeCode", game.outcomeCode);
+  LeaveMatch();
+  game.partnerMatchOn = 0;
+  PartnerLinkClose();
+}
+
+void LostConnection() {
+  SoundPlayWait(Snd(kPartnerMatchLostConnection), 0, 0);
+  PartnerQuit();
+}
+
+void Pause() {
+  game.tickEnabled = 0;
+  StopMatchSounds();
+  StopNumberSounds();
+  game.paused = 1;
+  SoundPlay(Snd(kPartnerMatchPausePhrase), 0, 0);
+  SoundLoop(Snd(kMatchPause), 0, 0);
+}
+
+void Resume() {
+  PartnerMatchResume();
+  SoundStop(Snd(kMatchPause));
+}
+
+// The first active sequence runs its next step: true when one ran.
+bool SequenceStep() {
+  if (game.outEvent.active) OutEvent(game.outEvent.cell);
+  else if (game.outFollow.active) OutFollowStep();
+  else if (game.refereeEvent.active) RefereeEvent(static_cast<RefereeKind>(game.refereeEvent.kind));
+  else if (game.refereeFollow.active) RefereeFollow(static_cast<RefereeKind>(game.refereeFollow.kind));
+  else if (game.restartEvent.active) RestartEvent(static_cast<RestartKind>(game.restartEvent.kind));
+  else if (game.restartFollow.active) RestartFollow(static_cast<RestartKind>(game.restartFollow.kind));
+  else return false;
+  return true;
+}
+
+}  // namespace
+
+bool PartnerMatchStart() {
+  if (!LoadMatchSoundTable(PartnerMatchSoundEntries())) return false;
+  StartCrowd(0);
+  SoundPlay(Snd(kMatchTime1), 0, 0);
+  ClearTransientFlags();
+  ClearPartnerFlags();
+  game.partnerMatchOn = 1;
+  game.kickoffPending = 1;
+  ResetPlayers();
+  game.goalsPlayer = 0;
+  game.goalsComputer = 0;
+  game.clockSeconds = 0;
+  game.half = 1;
+  game.possessionSteps = 0;
+  game.matchMinutes = kPartnerHalfMinutes;
+  game.clockMinutes = kPartnerHalfMinutes;
+  game.saveLocked = 1;
+  game.savingSuspended = 1;
+  game.clockTicks = game.stepTicks = game.shoutTicks = 0;
+  // Drawn with the difficulty last chosen, then the match plays at the hardest pace.
+  game.ctrlAllowance = DrawCtrlAllowance();
+  game.reactionCountdown = DrawReactionCountdown();
+  game.fallCountdown = DrawFallCountdown();
+  game.catchCountdown = Random() % 3 + 3;
+  game.difficulty = kPartnerDifficulty;
+  // As after loading a saved game: a fresh match, no points yet.
+  game.level = 1;
+  game.selectedIndex = -1;
+  game.matchPoints = 0;
+  game.outcomeCode = 10;
+  // The guest tosses the coin; off the match screen yet, so only the message goes out.
+  if (!game.isHost) GiveBall(Random() % 2 == 0 ? 1 : 101, false);
+  platform::TraceEvent("partner_match_start").Int("host", game.isHost).Int("ballHolder", game.ballHolder);
+  return true;
+}
+
+void PartnerMatchTick() {
+  if (game.kickoffPending) {
+    if (SoundIsPlaying(Snd(kMatchTime1)) || SoundIsPlaying(Snd(kMatchTime2))) return;
+    game.kickoffPending = 0;
+    if (!game.isHost) GiveBall(game.ballHolder, false);  // repeats who kicks off
+    return;
+  }
+  if (game.matchLeft || game.paused) return;
+  if (game.speaking) game.speaking = AdvanceSpeech() ? 1 : 0;
+  if (CelebrationTick()) return;
+  if (SequenceStep()) return;
+  if (game.halfOver && !game.isHost) {
+    HalfTransition();
+    return;
+  }
+  game.clockTicks += 1;
+  if (game.clockTicks > 12) {
+    game.clockTicks = 0;
+    // Only the guest ends a half; the host's clock runs on until the guest says so.
+    if (!AdvanceClock() && !game.isHost) {
+      if (game.halfOver) return;
+      PartnerSendControl("@");
+      EndOfHalf();
+      return;
+    }
+  }
+  // The host's players stand still in the break: a pass there would reach a partner
+  // who is not playing.
+  if (game.halfOver) return;
+  game.stepTicks += 1;
+  if (game.stepTicks > 1) {
+    game.stepTicks = 0;
+    MatchStep();
+  }
+  game.shoutTicks += 1;
+  if (game.shoutTicks > 50) {
+    game.shoutTicks = 0;
+    CrowdShout();
+  }
+}
+
+bool PartnerMatchKey(uint32_t key, int repeat, int leftHand) { return MatchKeyDown(key, repeat, leftHand); }
+
+void PartnerMatchKeyUp(uint32_t key) { MatchKeyUp(key); }
+
+void PartnerMatchResume() {
+  if (!Live()) return;
+  if (game.screen != SCREEN_PARTNER_MATCH) SwitchScreen(SCREEN_PARTNER_MATCH);
+  ResumeMatch();
+}
+
+void PartnerMatchEnd() {
+  game.tickEnabled = 0;
+  if (!game.partnerMatchOn || game.matchLeft) return;
+  if (game.goalsPlayer > game.goalsComputer) {
+    game.matchPoints = 2;
+    game.outcomeCode = 20;
+  } else if (game.goalsPlayer == game.goalsComputer) {
+    game.matchPoints = 1;
+    game.outcomeCode = 50;
+  } else {
+    game.matchPoints = 0;
+    game.outcomeCode = 40;
+  }
+  Leave();
+}
+
+void PartnerMatchAbort() {
+  if (!game.partnerMatchOn || game.matchLeft) return;
+  Leave();
+}
+
+void PartnerQuit() {
+  if (!game.partnerMatchOn || game.matchLeft) return;
+  PartnerSend(PartnerChannel::Main, "&");
+  StopCommentary();
+  Leave();
+}
+
+void PartnerMatchClock(int32_t minutes) {
+  if (!Live() || !game.isHost) return;
+  game.clockMinutes = minutes;
+  game.clockSeconds = 59;
+}
+
+void PartnerHalfOver() {
+  if (!Live() || !game.isHost) return;
+  game.restartPending = 0;
+  game.actionLock = 0;
+  game.ctrlAllowance = 1;
+  EndOfHalf();
+  if (game.half == 1) game.half = 2;
+}
+
+void PartnerMatchPause() {
+  if (!Live() || game.paused) return;
+  Pause();
+}
+
+void PartnerMatchResumeMessage() {
+  if (!Live() || !game.paused) return;
+  Resume();
+}
+
+void PartnerScored() {
+  if (!Live()) return;
+  GoalScored(Team::Player);
+}
+
+void PartnerOutOfPlay(int32_t code) {
+  if (!Live()) return;
+  // Only an offside (cell + 10000) or an out (cell + 20000) starts the sequence.
+  if (code <= 10000 || code == 20000 || code > 30000) return;
+  OutFollow(code);
+}
+
+void PartnerRefereeFollow(int32_t kind) {
+  if (!Live() || game.refereeFollow.active) return;
+  RefereeFollow(static_cast<RefereeKind>(kind));
+}
+
+void PartnerRestartFollow(int32_t kind) {
+  if (!Live() || game.restartFollow.active) return;
+  RestartFollow(static_cast<RestartKind>(kind));
+}
+
+void PartnerTackleWon() {
+  if (!Live()) return;
+  game.tackleMade = 1;
+}
+
+void PartnerTakeBall(int32_t id, bool openPlay) {
+  if (!Live()) return;
+  game.possessionSteps = 0;
+  game.tackleMade = 0;
+  if (game.actionLock) return;
+  // After this side's foul only the restarts: the partner's 9 (his penalty), his kick-off
+  // to this side's 1, this side's 9 and goalkeeper (the sender's 9, 101, 109 and 111).
+  if ((game.restartPending || game.ctrlAllowance < 0) && id != 109 && id != 1 && id != 9 && id != kOwnKeeper) return;
+  game.tackleBlocked = 0;
+  game.restartPending = 0;
+  if (id != 109 && game.ctrlAllowance < 0) game.ctrlAllowance = DrawCtrlAllowance();
+  TakeOver(id, openPlay);
+  AnnounceHolder();
+}
+
+void StartSaving() {}
+void PartnerMatchApplyTransfer(const std::string&) {}
+void PartnerTransferAnswered(bool) {}
+
+std::string PeerTagged(char lead, int32_t number) {
+  std::string text(1, lead);
+  text += std::to_string(number);
+  return text;
+}
+
+void PartnerSendBall(int id, bool openPlay) {
+  std::string text = PeerTagged('!', id);
+  text += openPlay ? ",1" : ",0";
+  PartnerSend(PartnerChannel::Ball, text);
+}
+void PartnerSendMain(std::string_view text) { PartnerSend(PartnerChannel::Main, text); }
+void PartnerSendEvent(std::string_view text) { PartnerSend(PartnerChannel::Event, text); }
+void PartnerSendAnnounce(std::string_view text) { PartnerSend(PartnerChannel::Announce, text); }
+void PartnerSendControl(std::string_view text) { PartnerSend(PartnerChannel::Control, text); }
+
+void PartnerSendEventChecked(std::string_view text) {
+  if (!PartnerSend(PartnerChannel::Event, text)) LostConnection();
+}
+
+void PartnerPauseKey() {
+  if (!PartnerSend(PartnerChannel::Ball, "*1")) {
+    LostConnection();
+    return;
+  }
+  Pause();
+}
+
+void PartnerResumeKey() {
+  if (!PartnerSend(PartnerChannel::Ball, "*2")) {
+    LostConnection();
+    return;
+  }
+  Resume();
+}
+
+// The chat screen comes with the next part of partner play: until then it cannot open.
+bool OpenChatFromMatch() {
+  if (game.half > 2) return false;
+  game.tickEnabled = 1;
+  return false;
+}
+void LeaveChat() {}
+void PartnerWritingStarted() {}
+void PartnerWritingStopped() {}
+void ChatLineArrived(const std::string&) {}

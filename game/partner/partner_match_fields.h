@@ -1,0 +1,23 @@
+#pragma once
+// The networked match's own fields of GameState. It plays on the match's record
+// (MatchFields: the two matches never run together), with the partner's team as the
+// ids 101..111 and goalsComputer counting the partner's goals; these fields add what
+// only the networked match has.
+#include <cstdint>
+
+#include "game/match/match_fields.h"
+
+struct PartnerMatchState {
+  uint8_t partnerMatchOn = 0;   // the match's operations follow the partner's rules
+  uint8_t matchLeft = 0;        // ended or left: later quit and close events do nothing
+  uint8_t kickoffPending = 0;   // time_1 or time_2 plays; then the guest repeats the ball message
+  int32_t selectedIndex = -1;   // controlled player 0..10, -1 until one is selected
+  OutSequence outFollow;        // this side plays the partner's out event
+  MatchSequence refereeFollow;  // ... its referee event
+  MatchSequence restartFollow;  // ... its restart event
+  uint8_t restartPending = 0;   // this side's foul: only restart ball messages are taken
+  uint8_t tackleBlocked = 0;    // this side's tackle was a foul: Space does nothing
+  uint8_t conceded = 0;         // the last goal was against this side (its restart follows)
+  uint8_t savingSuspended = 0;
+  uint8_t loadInProgress = 0;
+};

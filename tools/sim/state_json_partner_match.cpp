@@ -1,0 +1,37 @@
+#include "game/shell/game_state.h"
+#include "tools/sim/state_json.h"
+
+namespace {
+
+std::string SequenceJson(const MatchSequence& s) {
+  JsonFields f;
+  f.Int("active", s.active).Int("step", s.step).Int("kind", s.kind);
+  return f.TakeObject();
+}
+
+}  // namespace
+
+// The networked match's own fields; goalsPartner is the match's goalsComputer, which
+// counts the partner's goals while a networked match runs.
+void AppendPartnerMatchState(JsonFields& f) {
+  const GameState& g = game;
+  JsonFields out;
+  out.Int("active", g.outFollow.active)
+      .Int("step", g.outFollow.step)
+      .Int("cell", g.outFollow.cell)
+      .Int("offsideChoice", g.outFollow.offsideChoice);
+  f.Int("partnerMatchOn", g.partnerMatchOn)
+      .Int("goalsPartner", g.goalsComputer)
+      .Int("matchLeft", g.matchLeft)
+      .Int("kickoffPending", g.kickoffPending)
+      .Int("selectedIndex", g.selectedIndex)
+      .Raw("outFollow", out.TakeObject())
+      .Raw("refereeFollow", SequenceJson(g.refereeFollow))
+      .Raw("restartFollow", SequenceJson(g.restartFollow))
+      .Int("restartPending", g.restartPending)
+      .Int("tackleBlocked", g.tackleBlocked)
+      .Int("conceded", g.conceded)
+      .Int("savingSuspended", g.savingSuspended)
+      .Int("loadInProgress", g.loadInProgress)
+      .Int("isHost", g.isHost);
+}
