@@ -49,6 +49,14 @@ void Leave() {
   PartnerLinkClose();
 }
 
+void TraceHalfOver() {
+  platform::TraceEvent("partner_half_over")
+      .Int("half", game.half)
+      .Int("clockMinutes", game.clockMinutes)
+      .Int("goalsPlayer", game.goalsPlayer)
+      .Int("goalsPartner", game.goalsComputer);
+}
+
 void LostConnection() {
   SoundPlayWait(Snd(kPartnerMatchLostConnection), 0, 0);
   PartnerQuit();
@@ -140,6 +148,7 @@ void PartnerMatchTick() {
     if (!AdvanceClock() && !game.isHost) {
       if (game.halfOver) return;
       PartnerSendControl("@");
+      TraceHalfOver();
       EndOfHalf();
       return;
     }
@@ -208,6 +217,11 @@ void PartnerHalfOver() {
   game.restartPending = 0;
   game.actionLock = 0;
   game.ctrlAllowance = 1;
+  // The half ends when the guest's clock has run out: the host's stands there too,
+  // whatever a late minute message left it at.
+  game.clockMinutes = -1;
+  game.clockSeconds = 59;
+  TraceHalfOver();
   EndOfHalf();
   if (game.half == 1) game.half = 2;
 }

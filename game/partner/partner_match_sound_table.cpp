@@ -17,9 +17,11 @@ std::array<MatchSoundEntry, kPartnerMatchSoundCount> MakePartnerMatchSounds() {
   return t;
 }
 
-const std::array<MatchSoundEntry, kPartnerMatchSoundCount> kPartnerMatchSounds =
-    MakePartnerMatchSounds();
-
 }  // namespace
 
-std::span<const MatchSoundEntry> PartnerMatchSoundEntries() { return kPartnerMatchSounds; }
+// Built on first use: the match's table is another file's global, not yet built
+// while this file's globals are.
+std::span<const MatchSoundEntry> PartnerMatchSoundEntries() {
+  static const std::array<MatchSoundEntry, kPartnerMatchSoundCount> table = MakePartnerMatchSounds();
+  return table;
+}

@@ -137,8 +137,8 @@ int64_t TraceLine::Int(const std::string& key) const {
   return it == fields.end() ? -999999 : std::strtoll(it->second.c_str(), nullptr, 10);
 }
 
-// Flat JSON objects as the trace writes them; a nested object is kept raw, and
-// the fields of the "state" object are lifted to the top.
+// Flat JSON objects as the trace writes them; the fields of a nested object (the
+// "state" object's included) are lifted to the top, a list is kept raw.
 TraceLine ParseTraceLine(const std::string& line) {
   TraceLine t;
   std::size_t i = 0;
@@ -170,6 +170,26 @@ TraceLine ParseTraceLine(const std::string& line) {
     } else if (i < line.size() && line[i] == '{') {
       ++i;  // descend: nested fields join the top level
       continue;
+    } else if (i < line.size() && line[i] == '[') {
+      // A list is kept raw, brackets and quotes included.
+      const std::size_t start = i;
+      int depth = 0;
+      bool quoted = false;
+      for (; i < line.size(); ++i) {
+        const char c = line[i];
+        if (quoted) {
+          if (c == '\\') ++i;
+          else if (c == '"') quoted = false;
+        } else if (c == '"') {
+          quoted = true;
+        } else if (c == '[') {
+          ++depth;
+        } else if (c == ']' && --depth == 0) {
+          ++i;
+          break;
+        }
+      }
+      t.fields[key] = line.substr(start, i - start);
     } else {
       std::size_t start = i;
       while (i < line.size() && line[i] != ',' && line[i] != '}') ++i;

@@ -1,0 +1,291 @@
+// The networked match between two headless drivers and the real kickvox-service: Anna
+// waits in the list (the host), Bert invites her (the guest, who keeps the time). Each
+// test checks both traces: what was sent and heard, and the state lines.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "tests/partner/partner_rig.h"
+
+namespace {
+
+using namespace partnerrig;
+
+int64_t Last(const Player& p, const std::string& field) {
+  for (auto it = p.lines.rbegin(); it != p.lines.rend(); ++it)
+    if (it->ev == "state") return it->Int(field);
+  return -999999;
+}
+
+int Count(const Player& p, std::string_view ev, std::string_view text, std::size_t from = 0) {
+  int n = 0;
+  for (std::size_t i = from; i < p.lines.size(); ++i)
+    if (p.lines[i].ev == ev && (text.empty() || p.lines[i].Str("text") == text || p.lines[i].Str("name") == text)) ++n;
+  return n;
+}
+
+// The first line of ev at or after from whose channel is channel, or null.
+const testkit::TraceLine* OnChannel(const Player& p, std::string_view ev, std::string_view channel,
+                                    std::size_t from = 0) {
+  for (std::size_t i = from; i < p.lines.size(); ++i)
+    if (p.lines[i].ev == ev && p.lines[i].Str("channel") == channel) return &p.lines[i];
+  return nullptr;
+}
+
+// The ball position of own player id, from the state line's player records.
+int64_t BallPos(const Player& p, int id) {
+  for (auto it = p.lines.rbegin(); it != p.lines.rend(); ++it) {
+    if (it->ev != "state") continue;
+    const std::string players = it->Str("ownPlayers");
+    const std::string key = "\"id\":" + std::to_string(id) + ",\"ballPos\":";
+    const std::size_t at = players.find(key);
+    if (at == std::string::npos) return -999999;
+    return std::strtoll(players.c_str() + at + key.size(), nullptr, 10);
+  }
+  return -999999;
+}
+
+// The other side's number for a player: own players 1..11 are the partner's 101..111.
+int64_t Mirror(int64_t id) { return id < 99 ? id + 100 : id - 100; }
+
+class PartnerMatch : public PartnerPlay {
+ protected:
+  // Both games in the match, the kick-off phrase over on both.
+  void Start() {
+    matchSounds = true;
+    Invite();
+    anna->Run("key Y");
+    ASSERT_TRUE(Serve({anna.get(), bert.get()}, [&] {
+      return Last(*anna, "screen") == SCREEN_PARTNER_MATCH && Last(*bert, "screen") == SCREEN_PARTNER_MATCH &&
+             Last(*anna, "kickoffPending") == 0 && Last(*bert, "kickoffPending") == 0;
+    })) << Last(*anna, "screen") << " " << Last(*bert, "screen") << " " << Last(*anna, "kickoffPending") << " "
+        << Last(*bert, "kickoffPending") << "\n" << anna->Dump() << "---\n" << bert->Dump();
+  }
+  // One tick on each side, sockets served before it.
+  void Both(const std::string& annaScript = {}, const std::string& bertScript = {}) {
+    anna->Run(annaScript.empty() ? "net 2\ntick 1" : annaScript + "\nnet 2\ntick 1");
+    bert->Run(bertScript.empty() ? "net 2\ntick 1" : bertScript + "\nnet 2\ntick 1");
+  }
+  bool Until(const std::function<bool()>& done, int rounds = 600) {
+    for (int i = 0; i < rounds; ++i) {
+      if (done()) return true;
+      Both();
+    }
+    return done();
+  }
+  Player& Side(bool isAnna) { return isAnna ? *anna : *bert; }
+};
+
+TEST_F(PartnerMatch, TheGuestTossesTheCoinAndBothKickOffWithTheSameHolder) {
+  Start();
+  for (Player* p : {anna.get(), bert.get()}) {
+    EXPECT_EQ(Last(*p, "level"), 1) << "a fresh match, as after a saved game";
+    EXPECT_EQ(Last(*p, "matchPoints"), 0);
+    EXPECT_EQ(Last(*p, "outcomeCode"), 10);
+    EXPECT_EQ(Last(*p, "difficulty"), 6);
+    EXPECT_EQ(Last(*p, "matchMinutes"), 20);
+    EXPECT_EQ(Last(*p, "clockMinutes"), 20);
+    EXPECT_EQ(Last(*p, "half"), 1);
+    EXPECT_EQ(Last(*p, "selectedIndex"), -1) << "nobody is selected at the kick-off";
+    EXPECT_EQ(Last(*p, "tickEnabled"), 1);
+    EXPECT_TRUE(p->Has("play", "level1\\time_1.vgz"));
+  }
+  EXPECT_EQ(Last(*anna, "isHost"), 1);
+  EXPECT_EQ(Last(*bert, "isHost"), 0);
+  const testkit::TraceLine* toss = OnChannel(*bert, "send", "ball");
+  ASSERT_NE(toss, nullptr);
+  EXPECT_TRUE(toss->Str("text") == "!1,0" || toss->Str("text") == "!101,0") << toss->Str("text");
+  EXPECT_GE(Count(*bert, "send", toss->Str("text")), 2) << "the guest repeats it when time_1 has ended";
+  EXPECT_EQ(OnChannel(*anna, "send", "ball"), nullptr) << "the host gives no kick-off";
+  EXPECT_EQ(Last(*anna, "ballHolder"), Mirror(Last(*bert, "ballHolder")));
+}
+
+TEST_F(PartnerMatch, APassToThePartnerAGoalAndAPassToATeamMateReachBothSides) {
+  Start();
+  // The side whose player 1 kicks off passes short forward: the partner's 7 stands there.
+  const bool annaKicks = Last(*anna, "ballHolder") == 1;
+  Player& kicker = Side(annaKicks);
+  Player& other = Side(!annaKicks);
+  const auto keys = [&](Player& p, const std::string& script) {
+    if (&p == anna.get()) Both(script);
+    else Both({}, script);
+  };
+  ASSERT_EQ(Last(kicker, "ballHolder"), 1);
+  std::size_t mark = kicker.Mark();
+  std::size_t otherMark = other.Mark();
+  keys(kicker, "key 1\nkey Space");
+  EXPECT_EQ(Last(kicker, "ballHolder"), 107);
+  EXPECT_EQ(Count(kicker, "send", "!107,1", mark), 1);
+  EXPECT_TRUE(kicker.Has("playwait", "level1\\w_lost.vgz", mark)) << "the kicker's team lost the ball";
+  EXPECT_TRUE(kicker.Has("play", "level1\\r7.vgz", mark));
+  ASSERT_TRUE(Until([&] { return Last(other, "ballHolder") == 7; })) << other.Dump(otherMark);
+  EXPECT_EQ(Count(other, "recv", "!107,1", otherMark), 1);
+  EXPECT_TRUE(other.Has("play", "level1\\w7.vgz", otherMark));
+
+  // The partner's 7 shoots long forward at the centre of his sweep: the kicker's
+  // goalkeeper gets the ball nobody controls there, and it runs past him.
+  keys(other, "key 7");
+  bool shot = false;
+  for (int i = 0; i < 200 && !shot; ++i) {
+    const int64_t pos = BallPos(other, 7);
+    if (pos > -325 && pos < 325 && Last(other, "ballHolder") == 7) {
+      keys(other, "down Up\nkey Space\nup Up");
+      shot = true;
+    } else {
+      Both();
+    }
+  }
+  ASSERT_TRUE(shot);
+  EXPECT_TRUE(other.Has("send", "!111,1", otherMark)) << other.Dump(otherMark);
+  ASSERT_TRUE(Until([&] { return Last(kicker, "goalsPartner") == 1 && Last(other, "goalsPlayer") == 1; }))
+      << kicker.Dump(mark) << "---\n" << other.Dump(otherMark);
+  EXPECT_TRUE(kicker.Has("send", "^", mark));
+  EXPECT_TRUE(kicker.Has("play", "level1\\goal2.vgz", mark));
+  EXPECT_TRUE(other.Has("recv", "^", otherMark));
+  EXPECT_TRUE(other.Has("play", "level1\\goal1.vgz", otherMark));
+  // The side that conceded kicks off to the partner's player 1.
+  ASSERT_TRUE(Until([&] { return Last(other, "ballHolder") == 1 && Last(kicker, "ballHolder") == 101; }))
+      << kicker.Dump(mark) << "---\n" << other.Dump(otherMark);
+  EXPECT_TRUE(kicker.Has("play", "level1\\r_continue.vgz", mark));
+  EXPECT_TRUE(kicker.Has("send", "!101,0", mark));
+  EXPECT_TRUE(other.Has("play", "level1\\w_continue.vgz", otherMark));
+  EXPECT_EQ(Last(kicker, "goalsPlayer"), 0);
+  EXPECT_EQ(Last(other, "goalsPartner"), 0);
+  ASSERT_TRUE(Until([&] { return Last(other, "goalCelebration") == 0 && Last(kicker, "goalCelebration") == 0; }));
+
+  // The scorer's 1 passes to a team-mate in the direction the pass cue names.
+  struct Way {
+    int64_t code;
+    const char* keys;
+    int64_t to;
+  };
+  const Way ways[] = {{2, "key Right\nkey Space", 4}, {8, "key Left\nkey Space", 3},
+                      {1, "down Up\nkey Space\nup Up", 6}};
+  const int64_t code = Last(other, "directionCode");
+  const Way* way = nullptr;
+  for (const Way& w : ways)
+    if (w.code == code) way = &w;
+  ASSERT_NE(way, nullptr) << code;
+  mark = kicker.Mark();
+  otherMark = other.Mark();
+  keys(other, std::string("key 1\n") + way->keys);
+  EXPECT_EQ(Last(other, "ballHolder"), way->to) << other.Dump(otherMark);
+  EXPECT_EQ(Count(other, "send", "!" + std::to_string(way->to) + ",1", otherMark), 1);
+  ASSERT_TRUE(Until([&] { return Last(kicker, "ballHolder") == Mirror(way->to); })) << kicker.Dump(mark);
+  EXPECT_TRUE(kicker.Has("play", "level1\\r" + std::to_string(way->to) + ".vgz", mark));
+}
+
+TEST_F(PartnerMatch, EitherSidePausesAndEitherResumesBoth) {
+  Start();
+  const struct {
+    bool annaPauses;
+    bool annaResumes;
+  } cases[] = {{true, false}, {false, true}, {true, true}};
+  for (const auto& c : cases) {
+    const std::size_t a = anna->Mark();
+    const std::size_t b = bert->Mark();
+    if (c.annaPauses) Both("key P");
+    else Both({}, "key P");
+    ASSERT_TRUE(Until([&] { return Last(*anna, "paused") == 1 && Last(*bert, "paused") == 1; }));
+    EXPECT_EQ(Count(Side(c.annaPauses), "send", "*1", c.annaPauses ? a : b), 1);
+    for (Player* p : {anna.get(), bert.get()}) {
+      EXPECT_EQ(Last(*p, "tickEnabled"), 0);
+      EXPECT_TRUE(p->Has("play", "level2\\pause.vgz", p == anna.get() ? a : b));
+    }
+    const int64_t annaClock = Last(*anna, "clockSeconds");
+    if (c.annaResumes) Both("key P");
+    else Both({}, "key P");
+    ASSERT_TRUE(Until([&] { return Last(*anna, "paused") == 0 && Last(*bert, "paused") == 0; }));
+    EXPECT_EQ(Count(Side(c.annaResumes), "send", "*2", c.annaResumes ? a : b), 1);
+    for (Player* p : {anna.get(), bert.get()}) EXPECT_EQ(Last(*p, "tickEnabled"), 1);
+    EXPECT_EQ(Last(*anna, "screen"), SCREEN_PARTNER_MATCH);
+    (void)annaClock;
+  }
+}
+
+TEST_F(PartnerMatch, EscOnEitherSideEndsTheMatchOnceWithoutResult) {
+  for (const bool annaQuits : {true, false}) {
+    Start();
+    Player& quitter = Side(annaQuits);
+    Player& stayer = Side(!annaQuits);
+    if (annaQuits) Both("key Esc");
+    else Both({}, "key Esc");
+    EXPECT_TRUE(quitter.Has("send", "&"));
+    ASSERT_TRUE(Until([&] { return stayer.Has("partner_match_left"); })) << stayer.Dump();
+    Both();
+    Both();
+    for (Player* p : {&quitter, &stayer}) {
+      EXPECT_EQ(Count(*p, "partner_match_left", {}), 1) << "ended once";
+      EXPECT_EQ(p->lines[static_cast<std::size_t>(p->Index("partner_match_left"))].Int("outcomeCode"), 10);
+      EXPECT_TRUE(p->Has("play", "game\\say_game_over.vgz"));
+      EXPECT_EQ(Last(*p, "matchPoints"), 0);
+      EXPECT_NE(Last(*p, "screen"), SCREEN_PARTNER_MATCH);
+      EXPECT_TRUE(p->Has("relay_stop")) << "the link is closed";
+    }
+    anna.reset();
+    bert.reset();
+  }
+}
+
+TEST_F(PartnerMatch, APartnerWhoseGameIsKilledEndsTheMatchOnceWithoutResult) {
+  Start();
+  kvtest::Kill(bert->child);
+  ASSERT_TRUE(Serve({anna.get()}, [&] { return anna->Has("partner_match_left"); })) << anna->Dump();
+  anna->Run("net 20\ntick 2");
+  EXPECT_EQ(Count(*anna, "partner_match_left", {}), 1);
+  EXPECT_TRUE(anna->Has("play", "game\\say_game_over.vgz"));
+  EXPECT_EQ(Last(*anna, "matchPoints"), 0);
+  EXPECT_EQ(Last(*anna, "outcomeCode"), 10);
+}
+
+// Two halves of 20 minutes with nobody at the keys: free kicks after 20 s of holding
+// pass the ball to and fro; the guest ends each half and the match, the host follows.
+TEST_F(PartnerMatch, AWholeMatchWithoutKeysRunsToTheSameResultOnBothSides) {
+  Start();
+  for (int i = 0; i < 3000; ++i) {
+    if (anna->Has("partner_match_left") && bert->Has("partner_match_left")) break;
+    anna->Run("net 1\ntick 40");
+    bert->Run("net 1\ntick 40");
+  }
+  ASSERT_TRUE(anna->Has("partner_match_left"));
+  ASSERT_TRUE(bert->Has("partner_match_left"));
+  for (int half = 1; half <= 2; ++half) {
+    const testkit::TraceLine* a = nullptr;
+    const testkit::TraceLine* b = nullptr;
+    for (const auto& l : anna->lines)
+      if (l.ev == "partner_half_over" && l.Int("half") == half) a = &l;
+    for (const auto& l : bert->lines)
+      if (l.ev == "partner_half_over" && l.Int("half") == half) b = &l;
+    ASSERT_NE(a, nullptr) << half;
+    ASSERT_NE(b, nullptr) << half;
+    EXPECT_EQ(a->Int("clockMinutes"), b->Int("clockMinutes")) << half;
+    EXPECT_EQ(a->Int("goalsPlayer"), b->Int("goalsPartner")) << half;
+    EXPECT_EQ(a->Int("goalsPartner"), b->Int("goalsPlayer")) << half;
+  }
+  const testkit::TraceLine& a = anna->lines[static_cast<std::size_t>(anna->Index("partner_match_left"))];
+  const testkit::TraceLine& b = bert->lines[static_cast<std::size_t>(bert->Index("partner_match_left"))];
+  EXPECT_EQ(a.Int("goalsPlayer"), b.Int("goalsPartner"));
+  EXPECT_EQ(a.Int("goalsPartner"), b.Int("goalsPlayer"));
+  EXPECT_EQ(a.Int("half"), 2);
+  EXPECT_EQ(Count(*anna, "partner_match_left", {}), 1);
+  EXPECT_EQ(Count(*bert, "partner_match_left", {}), 1);
+  EXPECT_TRUE(bert->Has("send", "&"));
+  EXPECT_TRUE(anna->Has("recv", "&"));
+  // Goals on one side are the partner's goals on the other.
+  EXPECT_EQ(Count(*anna, "send", "^"), Count(*bert, "recv", "^"));
+  EXPECT_EQ(Count(*bert, "send", "^"), Count(*anna, "recv", "^"));
+  const int64_t outcome = a.Int("outcomeCode");
+  if (a.Int("goalsPlayer") == a.Int("goalsPartner")) {
+    EXPECT_EQ(outcome, 50);
+    EXPECT_EQ(b.Int("outcomeCode"), 50);
+    EXPECT_TRUE(anna->Has("play", "level2\\drawn.vgz"));
+    EXPECT_TRUE(bert->Has("play", "level2\\drawn.vgz"));
+  } else {
+    EXPECT_EQ(outcome + b.Int("outcomeCode"), 60) << "one wins (20), the other loses (40)";
+  }
+}
+
+}  // namespace
