@@ -147,6 +147,12 @@ void Receive(platform::PeerSocket* socket, bool hostSide, int k) {
 
 void Closed(bool hostSide, int k) {
   if (k != kControlPort) {
+    // The partner closes right after its last message (full time on the control port, its
+    // quit on the main one): what still waits there is taken before the loss.
+    for (int port : {kControlPort, 0}) {
+      platform::PeerSocket* socket = hostSide ? game.receiveSockets[port] : game.clientSockets[port];
+      if (game.partnerLinkActive && socket) Receive(socket, hostSide, port);
+    }
     PartnerMatchAbort();  // a lost match connection, whatever screen is current
     return;
   }

@@ -41,7 +41,12 @@ std::size_t TokenLength(std::string_view t, PartnerChannel channel, bool hostSid
       }
       return n;
     case PartnerChannel::Control:
-      if (hostSide) return 0;
+      // The guest's half over and full time come in quick succession at the end.
+      if (hostSide) {
+        if (t[0] == '@' || t[0] == '&') return 1;
+        if (t.substr(0, 2) == "#1") return 2;
+        return 0;
+      }
       if (t[0] == '1' || t[0] == '2') return 1;
       if (t[0] == '#' && t.size() >= 2 && IsDigit(t[1])) return 2;
       return 0;

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <string>
 
@@ -206,29 +207,32 @@ TEST_F(PartnerMatch, EitherSidePausesAndEitherResumesBoth) {
   }
 }
 
-TEST_F(PartnerMatch, EscOnEitherSideEndsTheMatchOnceWithoutResult) {
-  for (const bool annaQuits : {true, false}) {
-    Start();
-    Player& quitter = Side(annaQuits);
-    Player& stayer = Side(!annaQuits);
-    if (annaQuits) Both("key Esc");
-    else Both({}, "key Esc");
-    EXPECT_TRUE(quitter.Has("send", "&"));
-    ASSERT_TRUE(Until([&] { return stayer.Has("partner_match_left"); })) << stayer.Dump();
-    Both();
-    Both();
-    for (Player* p : {&quitter, &stayer}) {
-      EXPECT_EQ(Count(*p, "partner_match_left", {}), 1) << "ended once";
-      EXPECT_EQ(p->lines[static_cast<std::size_t>(p->Index("partner_match_left"))].Int("outcomeCode"), 10);
-      EXPECT_TRUE(p->Has("play", "game\\say_game_over.vgz"));
-      EXPECT_EQ(Last(*p, "matchPoints"), 0);
-      EXPECT_NE(Last(*p, "screen"), SCREEN_PARTNER_MATCH);
-      EXPECT_TRUE(p->Has("relay_stop")) << "the link is closed";
-    }
-    anna.reset();
-    bert.reset();
+// Esc on one side: both end the match once, without result, and close the link.
+class PartnerMatchEsc : public PartnerMatch, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(PartnerMatchEsc, EndsTheMatchOnceWithoutResultOnBothSides) {
+  const bool annaQuits = GetParam();
+  Start();
+  Player& quitter = Side(annaQuits);
+  Player& stayer = Side(!annaQuits);
+  if (annaQuits) Both("key Esc");
+  else Both({}, "key Esc");
+  EXPECT_TRUE(quitter.Has("send", "&"));
+  ASSERT_TRUE(Until([&] { return stayer.Has("partner_match_left"); })) << stayer.Dump();
+  Both();
+  Both();
+  for (Player* p : {&quitter, &stayer}) {
+    EXPECT_EQ(Count(*p, "partner_match_left", {}), 1) << "ended once";
+    EXPECT_EQ(p->lines[static_cast<std::size_t>(p->Index("partner_match_left"))].Int("outcomeCode"), 10);
+    EXPECT_TRUE(p->Has("play", "game\\say_game_over.vgz"));
+    EXPECT_EQ(Last(*p, "matchPoints"), 0);
+    EXPECT_NE(Last(*p, "screen"), SCREEN_PARTNER_MATCH);
+    EXPECT_TRUE(p->Has("relay_stop")) << "the link is closed";
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(EitherSide, PartnerMatchEsc, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "AnnaQuits" : "BertQuits"; });
 
 TEST_F(PartnerMatch, APartnerWhoseGameIsKilledEndsTheMatchOnceWithoutResult) {
   Start();
@@ -251,6 +255,7 @@ TEST_F(PartnerMatch, AWholeMatchWithoutKeysRunsToTheSameResultOnBothSides) {
     bert->Run("net 1\ntick 40");
   }
   ASSERT_TRUE(anna->Has("partner_match_left"));
+
   ASSERT_TRUE(bert->Has("partner_match_left"));
   for (int half = 1; half <= 2; ++half) {
     const testkit::TraceLine* a = nullptr;

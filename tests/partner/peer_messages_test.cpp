@@ -94,6 +94,8 @@ TEST(PeerMessages, MergedReadsActOnEveryMessageWhereTheyCanBeToldApart) {
   EXPECT_EQ(Ops(C::Main, false, false, "@12@11&"),
             (std::vector<Expect>{{PeerOp::Clock, 12}, {PeerOp::Clock, 11}, {PeerOp::PartnerQuit}}));
   EXPECT_EQ(Ops(C::Control, false, false, "1#1"), (std::vector<Expect>{{PeerOp::Accepted}, {PeerOp::SavingStarts}}));
+  EXPECT_EQ(Ops(C::Control, true, false, "@&"), (std::vector<Expect>{{PeerOp::HalfOver}, {PeerOp::FullTime}}));
+  EXPECT_EQ(Ops(C::Control, true, false, "#1@"), (std::vector<Expect>{{PeerOp::SavingStarts}, {PeerOp::HalfOver}}));
   // Where the rest cannot be told apart, the first message takes the whole read.
   EXPECT_EQ(Ops(C::Event, false, false, "^^"), (std::vector<Expect>{{PeerOp::Goal}}));
   EXPECT_EQ(Ops(C::Main, true, false, "!bert|1&"), (std::vector<Expect>{{PeerOp::Handshake}}));
