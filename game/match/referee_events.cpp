@@ -96,8 +96,10 @@ constexpr std::array<Celebration, 2> kCelebrations = {{
 void Award(OutSequence& out, bool follow) {
   const int cell = FindCell(out.cell);
   if (cell >= 0 && follow) {
-    game.throwInPending = 1;  // this side takes the restart, with Ctrl
-    SoundPlayWait(Snd(game.ballHolder < 100 ? kMatchCpuContinue : kMatchOwnContinue), 0, 0);
+    // The partner put the ball out, so this side restarts, with Ctrl. Said as such even
+    // when the partner's ball message has already made this side's player the holder.
+    game.throwInPending = 1;
+    SoundPlayWait(Snd(kMatchOwnContinue), 0, 0);
   } else if (cell >= 0) {
     const int row = cell / kPitchCols;
     const int column = cell % kPitchCols;

@@ -207,6 +207,80 @@ TEST_F(PartnerMatch, EitherSidePausesAndEitherResumesBoth) {
   }
 }
 
+TEST_F(PartnerMatch, ACorrectTackleIsHeardByThePartnerAndAFoulTackleGivesHimAPenalty) {
+  Start();
+  const bool annaKicks = Last(*anna, "ballHolder") == 1;
+  Player& kicker = Side(annaKicks);
+  Player& other = Side(!annaKicks);
+  const auto keys = [&](Player& p, const std::string& script) {
+    if (&p == anna.get()) Both(script);
+    else Both({}, script);
+  };
+  keys(kicker, "key 1\nkey Space");  // short forward: to the partner's 7
+  ASSERT_TRUE(Until([&] { return Last(other, "ballHolder") == 7; }));
+  // Player 1 against the partner's 7, the player right above him: a correct tackle.
+  std::size_t mark = kicker.Mark();
+  std::size_t otherMark = other.Mark();
+  keys(kicker, "key Space");
+  const testkit::TraceLine* tackle = OnChannel(kicker, "send", "announce", mark);
+  ASSERT_NE(tackle, nullptr);
+  EXPECT_EQ(tackle->Str("text"), "#");
+  EXPECT_EQ(Last(kicker, "tackleMade"), 0) << "the tackle is the partner's to hear";
+  ASSERT_TRUE(Until([&] { return Last(other, "tackleMade") == 1; })) << other.Dump(otherMark);
+  // Player 2 against the same 7: a foul, a penalty for the partner.
+  mark = kicker.Mark();
+  otherMark = other.Mark();
+  keys(kicker, "key 2\nkey Space");
+  EXPECT_TRUE(kicker.Has("send", "&1", mark));
+  EXPECT_EQ(Last(kicker, "tackleBlocked"), 1);
+  EXPECT_EQ(Last(kicker, "restartPending"), 1);
+  ASSERT_TRUE(Until([&] { return Last(kicker, "ballHolder") == 109 && Last(other, "ballHolder") == 9; }))
+      << kicker.Dump(mark) << "---\n" << other.Dump(otherMark);
+  for (Player* p : {&kicker, &other})
+    for (const char* phrase : {"level1\\ake.vgz", "level1\\whistle2.vgz", "level1\\penalty.vgz"})
+      EXPECT_TRUE(p->Has("play", phrase, p == &kicker ? mark : otherMark)) << phrase;
+  EXPECT_TRUE(kicker.Has("send", "!109,0", mark));
+  EXPECT_TRUE(other.Has("recv", "&1", otherMark));
+}
+
+TEST_F(PartnerMatch, ABallKickedOutIsCalledOnBothSidesAndTheOtherTeamRestarts) {
+  Start();
+  const bool annaKicks = Last(*anna, "ballHolder") == 1;
+  Player& kicker = Side(annaKicks);
+  Player& other = Side(!annaKicks);
+  std::size_t mark = kicker.Mark();
+  std::size_t otherMark = other.Mark();
+  // Player 1's long pass up and left leaves the pitch at the side line, cell 1300.
+  if (annaKicks) Both("key 1\nkey Left\ndown Up\nkey Space\nup Up");
+  else Both({}, "key 1\nkey Left\ndown Up\nkey Space\nup Up");
+  const testkit::TraceLine* call = OnChannel(kicker, "send", "event", mark);
+  ASSERT_NE(call, nullptr) << kicker.Dump(mark);
+  const std::string text = call->Str("text");
+  ASSERT_TRUE(text == "*11300" || text == "*21300") << text;
+  const bool offside = text == "*11300";
+  ASSERT_TRUE(Until([&] {
+    return OnChannel(kicker, "send", "ball", mark) != nullptr && Last(kicker, "ballHolder") > 100 &&
+           Last(other, "ballHolder") == Mirror(Last(kicker, "ballHolder")) &&
+           (offside ? other.Has("playwait", "level1\\w_continue.vgz", otherMark)
+                    : other.Has("play", "level1\\corner.vgz", otherMark));
+  }, 400)) << kicker.Dump(mark) << "---\n" << other.Dump(otherMark);
+  for (int i = 0; i < 10; ++i) Both();  // the follow sequence ends
+  EXPECT_TRUE(other.Has("recv", text, otherMark));
+  for (Player* p : {&kicker, &other}) {
+    const std::size_t from = p == &kicker ? mark : otherMark;
+    EXPECT_TRUE(p->Has("play", "level1\\whistle2.vgz", from));
+    if (offside) EXPECT_TRUE(p->Has("play", "level1\\off_side.vgz", from));
+    else EXPECT_TRUE(p->Has("play", "level1\\corner.vgz", from)) << "player 1 put it out next to the goal line";
+  }
+  if (offside) {
+    EXPECT_TRUE(kicker.Has("playwait", "level1\\r_continue.vgz", mark));
+    EXPECT_TRUE(other.Has("playwait", "level1\\w_continue.vgz", otherMark));
+    EXPECT_EQ(Last(other, "throwInPending"), 1) << "the partner's restart is taken with Ctrl";
+  } else {
+    EXPECT_EQ(Last(kicker, "ballHolder"), 110) << "the corner goes to the partner's 10";
+  }
+}
+
 // Esc on one side: both end the match once, without result, and close the link.
 class PartnerMatchEsc : public PartnerMatch, public ::testing::WithParamInterface<bool> {};
 
