@@ -353,6 +353,15 @@ TEST_F(PartnerMatch, AWholeMatchWithoutKeysRunsToTheSameResultOnBothSides) {
   EXPECT_EQ(Count(*bert, "partner_match_left", {}), 1);
   EXPECT_TRUE(bert->Has("send", "&"));
   EXPECT_TRUE(anna->Has("recv", "&"));
+  // The host follows the guest's minutes in both halves, and the guest starts the second.
+  EXPECT_EQ(Count(*bert, "send", "@0"), 2);
+  EXPECT_EQ(Count(*anna, "recv", "@0"), 2);
+  EXPECT_EQ(Count(*anna, "send", "@0"), 0) << "the host never sends the clock";
+  EXPECT_TRUE(bert->Has("send", "@2"));
+  EXPECT_TRUE(anna->Has("play", "level1\\time_2.vgz"));
+  // Nobody at the keys: the holder keeps the ball 20 s and the partner gets a free kick.
+  EXPECT_GT(Count(*anna, "recv", "&2"), 0);
+  EXPECT_GT(Count(*bert, "recv", "&2"), 0);
   // Goals on one side are the partner's goals on the other.
   EXPECT_EQ(Count(*anna, "send", "^"), Count(*bert, "recv", "^"));
   EXPECT_EQ(Count(*bert, "send", "^"), Count(*anna, "recv", "^"));
