@@ -207,7 +207,7 @@ TEST_F(PartnerMatch, EitherSidePausesAndEitherResumesBoth) {
   }
 }
 
-TEST_F(PartnerMatch, ACorrectTackleIsHeardByThePartnerAndAFoulTackleGivesHimAPenalty) {
+TEST_F(PartnerMatch, ACorrectTackleIsHeardByThePartnerAFoulTackleGivesHimAPenaltyAndTheKeeperCatches) {
   Start();
   const bool annaKicks = Last(*anna, "ballHolder") == 1;
   Player& kicker = Side(annaKicks);
@@ -241,6 +241,20 @@ TEST_F(PartnerMatch, ACorrectTackleIsHeardByThePartnerAndAFoulTackleGivesHimAPen
       EXPECT_TRUE(p->Has("play", phrase, p == &kicker ? mark : otherMark)) << phrase;
   EXPECT_TRUE(kicker.Has("send", "!109,0", mark));
   EXPECT_TRUE(other.Has("recv", "&1", otherMark));
+  // The partner's 9 stands before the goal: the goalkeeper catches (Enter selects him).
+  for (int i = 0; i < 10; ++i) Both();
+  mark = kicker.Mark();
+  otherMark = other.Mark();
+  keys(kicker, "key Enter\nkey Down");
+  EXPECT_TRUE(kicker.Has("playwait", "level1\\catch.vgz", mark)) << kicker.Dump(mark);
+  EXPECT_TRUE(kicker.Has("send", "@1", mark));
+  ASSERT_TRUE(Until([&] { return Last(kicker, "ballHolder") == 11 && Last(other, "ballHolder") == 111; }))
+      << kicker.Dump(mark) << "---\n" << other.Dump(otherMark);
+  EXPECT_TRUE(kicker.Has("send", "!11,0", mark)) << "the goal kick";
+  for (const char* phrase : {"level1\\catch_w.vgz", "level1\\goal_kick.vgz"})
+    EXPECT_TRUE(kicker.Has("play", phrase, mark)) << phrase;
+  for (const char* phrase : {"level1\\catch_r.vgz", "level1\\goal_kick.vgz"})
+    EXPECT_TRUE(other.Has("play", phrase, otherMark)) << phrase;
 }
 
 TEST_F(PartnerMatch, ABallKickedOutIsCalledOnBothSidesAndTheOtherTeamRestarts) {
