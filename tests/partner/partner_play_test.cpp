@@ -55,8 +55,8 @@ TEST_F(PartnerPlay, AnAcceptedInvitationReachesTheMatchOnBothSides) {
   EXPECT_TRUE(Serve({anna.get(), bert.get()},
                     [&] { return anna->Screen() == SCREEN_MAIN_MENU && bert->Screen() == SCREEN_MAIN_MENU; }))
       << anna->Dump() << "---\n" << bert->Dump();
-  // Bert connected and sent the handshake; both began the match, which cannot start yet:
-  // each told the other "&" and left partner play with the link closed.
+  // Bert connected and sent the handshake; both began the match, which cannot start without
+  // its sounds (this rig writes none): each told the other "&" and left partner play with the link closed.
   const int bertBegin = bert->Index("partner_match_begin");
   const int annaBegin = anna->Index("partner_match_begin");
   ASSERT_GE(bertBegin, 0);
