@@ -179,6 +179,27 @@ TEST_F(PartnerMatch, APassToThePartnerAGoalAndAPassToATeamMateReachBothSides) {
   EXPECT_TRUE(kicker.Has("play", "level1\\r" + std::to_string(way->to) + ".vgz", mark));
 }
 
+TEST_F(PartnerMatch, HomeRepeatsTheBallOnTheGuestOnlyAndNeitherF4NorF1NorF2LeavesTheMatch) {
+  Start();
+  std::size_t a = anna->Mark();
+  std::size_t b = bert->Mark();
+  Both("key Home", "key Home");
+  const testkit::TraceLine* repeat = OnChannel(*bert, "send", "ball", b);
+  ASSERT_NE(repeat, nullptr);
+  EXPECT_EQ(repeat->Str("text"), "!" + std::to_string(Last(*bert, "ballHolder")) + ",0");
+  EXPECT_EQ(OnChannel(*anna, "send", "ball", a), nullptr) << "Home does nothing on the host";
+  a = anna->Mark();
+  b = bert->Mark();
+  Both("key F4\nkey F1\nkey F2", "key F4\nkey F1\nkey F2");
+  for (Player* p : {anna.get(), bert.get()}) {
+    const std::size_t from = p == anna.get() ? a : b;
+    EXPECT_FALSE(p->Has("send", {}, from)) << "no chat yet, no help, no save";
+    EXPECT_EQ(Last(*p, "screen"), SCREEN_PARTNER_MATCH);
+    EXPECT_EQ(Last(*p, "helpShown"), 0);
+    EXPECT_EQ(Last(*p, "tickEnabled"), 1);
+  }
+}
+
 TEST_F(PartnerMatch, EitherSidePausesAndEitherResumesBoth) {
   Start();
   const struct {
