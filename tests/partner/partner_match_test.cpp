@@ -78,6 +78,23 @@ class PartnerMatch : public PartnerPlay {
     return done();
   }
   Player& Side(bool isAnna) { return isAnna ? *anna : *bert; }
+  void Keys(Player& p, const std::string& script) {
+    if (&p == anna.get()) Both(script);
+    else Both({}, script);
+  }
+  // Ticks both games until p's holder id has the ball within the centre window of the
+  // hardest pace (-325 .. 325), then gives p the keys; false when the ball never got there.
+  bool AtCentre(Player& p, int id, const std::string& script) {
+    for (int i = 0; i < 200; ++i) {
+      const int64_t pos = BallPos(p, id);
+      if (pos > -325 && pos < 325 && Last(p, "ballHolder") == id) {
+        Keys(p, script);
+        return true;
+      }
+      Both();
+    }
+    return false;
+  }
 };
 
 TEST_F(PartnerMatch, TheGuestTossesTheCoinAndBothKickOffWithTheSameHolder) {
@@ -129,17 +146,7 @@ TEST_F(PartnerMatch, APassToThePartnerAGoalAndAPassToATeamMateReachBothSides) {
   // The partner's 7 shoots long forward at the centre of his sweep: the kicker's
   // goalkeeper gets the ball nobody controls there, and it runs past him.
   keys(other, "key 7");
-  bool shot = false;
-  for (int i = 0; i < 200 && !shot; ++i) {
-    const int64_t pos = BallPos(other, 7);
-    if (pos > -325 && pos < 325 && Last(other, "ballHolder") == 7) {
-      keys(other, "down Up\nkey Space\nup Up");
-      shot = true;
-    } else {
-      Both();
-    }
-  }
-  ASSERT_TRUE(shot);
+  ASSERT_TRUE(AtCentre(other, 7, "down Up\nkey Space\nup Up"));
   EXPECT_TRUE(other.Has("send", "!111,1", otherMark)) << other.Dump(otherMark);
   ASSERT_TRUE(Until([&] { return Last(kicker, "goalsPartner") == 1 && Last(other, "goalsPlayer") == 1; }))
       << kicker.Dump(mark) << "---\n" << other.Dump(otherMark);
@@ -314,6 +321,53 @@ TEST_F(PartnerMatch, ABallKickedOutIsCalledOnBothSidesAndTheOtherTeamRestarts) {
   } else {
     EXPECT_EQ(Last(kicker, "ballHolder"), 110) << "the corner goes to the partner's 10";
   }
+}
+
+TEST_F(PartnerMatch, AThrowInIsFollowedOnTheOtherSideAndTakenWithoutCtrlIsAFreeKick) {
+  Start();
+  const bool annaKicks = Last(*anna, "ballHolder") == 1;
+  Player& kicker = Side(annaKicks);
+  Player& other = Side(!annaKicks);
+  Keys(kicker, "key 1\nkey Space");  // short forward: to the partner's 7
+  ASSERT_TRUE(Until([&] { return Last(other, "ballHolder") == 7; }));
+  // The partner's 7 turned up-right, long: over the goal line at the corner cell 1503.
+  std::size_t mark = kicker.Mark();
+  std::size_t otherMark = other.Mark();
+  Keys(other, "key 7\nkey Right");
+  ASSERT_TRUE(AtCentre(other, 7, "down Up\nkey Space\nup Up"));
+  const testkit::TraceLine* call = OnChannel(other, "send", "event", otherMark);
+  ASSERT_NE(call, nullptr) << other.Dump(otherMark);
+  const std::string text = call->Str("text");
+  ASSERT_TRUE(text == "*11503" || text == "*21503") << text;
+  const bool offside = text == "*11503";
+  ASSERT_TRUE(Until([&] {
+    return OnChannel(other, "send", "ball", otherMark) != nullptr && Last(kicker, "ballHolder") < 100 &&
+           Last(other, "ballHolder") == Mirror(Last(kicker, "ballHolder")) &&
+           kicker.Has("playwait", "level1\\w_continue.vgz", mark);
+  }, 400)) << kicker.Dump(mark) << "---\n" << other.Dump(otherMark);
+  for (int i = 0; i < 10; ++i) Both();
+  EXPECT_TRUE(other.Has("playwait", "level1\\r_continue.vgz", otherMark));
+  for (Player* p : {&kicker, &other}) {
+    const std::size_t from = p == &kicker ? mark : otherMark;
+    if (offside) {
+      EXPECT_TRUE(p->Has("play", "level1\\off_side.vgz", from));
+    } else {
+      EXPECT_TRUE(p->Has("play", "level1\\out.vgz", from));
+      EXPECT_TRUE(p->Has("play", "level1\\throw_in.vgz", from));
+    }
+  }
+  EXPECT_EQ(Last(kicker, "throwInPending"), 1) << "this side restarts, with Ctrl";
+  EXPECT_EQ(Last(other, "throwInPending"), 0);
+  // Taken with Space instead: a free kick for the partner, to his player 1.
+  const int64_t taker = Last(kicker, "ballHolder");
+  mark = kicker.Mark();
+  otherMark = other.Mark();
+  Keys(kicker, "key " + std::to_string(taker % 10) + "\nkey Space");
+  EXPECT_TRUE(kicker.Has("send", "&4", mark)) << kicker.Dump(mark);
+  ASSERT_TRUE(Until([&] { return Last(kicker, "ballHolder") == 101 && Last(other, "ballHolder") == 1; }))
+      << kicker.Dump(mark) << "---\n" << other.Dump(otherMark);
+  EXPECT_TRUE(other.Has("recv", "&4", otherMark));
+  EXPECT_TRUE(other.Has("play", "level1\\free.vgz", otherMark));
 }
 
 // Esc on one side: both end the match once, without result, and close the link.
