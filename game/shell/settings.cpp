@@ -46,11 +46,14 @@ bool ParseSwitch(const std::string& value, bool& on) {
 // Sets one key from its text; false when the value is not acceptable (the default stays).
 bool Apply(Settings& s, unsigned key, const std::string& value) {
   switch (key) {
-    case kServiceUrl:
-      if (value.rfind("http://", 0) != 0 && value.rfind("https://", 0) != 0) return false;
-      s.serviceUrl = value;
-      while (s.serviceUrl.ends_with('/')) s.serviceUrl.pop_back();  // paths bring their own '/'
+    case kServiceUrl: {
+      std::string url = value;
+      while (url.ends_with('/')) url.pop_back();  // paths bring their own '/'
+      // Checked after the slashes go: "http://" alone names no host and would read back as "http:".
+      if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) return false;
+      s.serviceUrl = url;
       return true;
+    }
     case kInstallationId:
       if (value.empty()) return false;
       s.installationId = value;

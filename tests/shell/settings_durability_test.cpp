@@ -100,6 +100,7 @@ TEST(SettingsFile, RefusedValuesAreReportedAndTheFileIsKept) {
       {"hrtf = maybe", "hrtf = maybe"},
       {"scoreKey = toolongkey", "scoreKey = toolongkey"},
       {"serviceUrl = ftp://x", "serviceUrl = ftp://x"},
+      {"serviceUrl = http://", "serviceUrl = http://"},
   };
   const std::string base = std::string("serviceUrl = http://a:1\ninstallationId = ") + kId +
                            "\nscoreKey = abcdef\npeerPortBase = 4000\nlistenAddress = 127.0.0.2\nhrtf = 0\n";
