@@ -38,22 +38,31 @@ bool Request(const std::string& url, std::string& body) {
 
 std::string ServiceWaitUrl(std::string_view base, std::string_view login, std::string_view installationId,
                            std::string_view firstName, std::string_view lastName) {
-  return std::string(base) + "/kickvox/wait2.php?login=" + PercentEncode(login) + "%20&%20user_id=" +
-         PercentEncode(installationId) + "%20&f_name=" + PercentEncode(firstName) + "%20&l_name=" +
-         PercentEncode(lastName);
+  std::string url(base);
+  url.append("/kickvox/wait2.php?login=").append(PercentEncode(login));
+  url.append("%20&%20user_id=").append(PercentEncode(installationId));
+  url.append("%20&f_name=").append(PercentEncode(firstName));
+  url.append("%20&l_name=").append(PercentEncode(lastName));
+  return url;
 }
 
 std::string ServiceShowUrl(std::string_view base, std::string_view login) {
-  return std::string(base) + "/kickvox/show2.php?login=" + PercentEncode(login);
+  std::string url(base);
+  url.append("/kickvox/show2.php?login=").append(PercentEncode(login));
+  return url;
 }
 
 std::string ServiceChooseUrl(std::string_view base, std::string_view login, std::string_view chosen) {
-  return std::string(base) + "/kickvox/choose2.php?login=" + PercentEncode(login) + "&login2=" +
-         PercentEncode(Trim(chosen));
+  std::string url(base);
+  url.append("/kickvox/choose2.php?login=").append(PercentEncode(login));
+  url.append("&login2=").append(PercentEncode(Trim(chosen)));
+  return url;
 }
 
 std::string ServiceRemoveUrl(std::string_view base, std::string_view login) {
-  return std::string(base) + "/kickvox/rem2.php?login=" + PercentEncode(login);
+  std::string url(base);
+  url.append("/kickvox/rem2.php?login=").append(PercentEncode(login));
+  return url;
 }
 
 bool ServiceWait() {
