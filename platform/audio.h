@@ -26,17 +26,22 @@ struct AudioOptions {
   bool hrtf = true;
 };
 
-// Buffering actually in force on the open device (frames x periods).
+// Buffering in force on the open device: rate, period and output latency as the device
+// reports them; periods as the configuration the library read says (it has no query).
 struct AudioBuffering {
   int frequency = 0;
   int periodFrames = 0;
   int periods = 0;
+  double deviceLatencyMs = 0;  // what the device says is queued ahead of the ear
+  bool realTimeMixer = false;  // the library's mixer thread runs at real-time priority
   bool hrtf = false;
   std::string hrtfName;
 };
 
-// Before the device opens: short periods unless the player's OpenAL
-// configuration says otherwise. Writes a configuration file under configDir.
+// Before the first OpenAL call of the process (the library reads its configuration
+// once): 2 periods of 256 frames and a real-time mixer, 3 periods when real-time
+// priority is refused (said once on standard error); what the player's OpenAL
+// configuration sets wins key by key. Writes a configuration file under configDir.
 void AudioPrepareLowLatency(const std::string& configDir);
 [[nodiscard]] bool AudioOpen(const AudioOptions& options);
 void AudioClose();

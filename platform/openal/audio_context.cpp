@@ -57,6 +57,11 @@ AudioBuffering ReadBuffering(int periods) {
   }
   if (refresh > 0) b.periodFrames = b.frequency / refresh;
   b.periods = periods;
+  if (alcIsExtensionPresent(audio.device, "ALC_SOFT_device_clock")) {
+    ALCint64SOFT latencyNs = 0;
+    alcGetInteger64vSOFT(audio.device, ALC_DEVICE_LATENCY_SOFT, 1, &latencyNs);
+    b.deviceLatencyMs = static_cast<double>(latencyNs) / 1e6;
+  }
   ALCint hrtf = 0;
   alcGetIntegerv(audio.device, ALC_HRTF_SOFT, 1, &hrtf);
   b.hrtf = hrtf == ALC_TRUE;

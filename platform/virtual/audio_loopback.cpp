@@ -75,6 +75,13 @@ void AudioRender(int16_t* out, int frames) {
   ReportFinishedSounds();
 }
 
+AudioVoices AudioPlayingVoices() {
+  AudioVoices v;
+  for (AudioBuffer* b : audio.live)
+    if (AudioStatus(b) != 0) ++(b->spatial ? v.spatial : v.flat);
+  return v;
+}
+
 bool AudioAnyPlayingOnce() {
   for (AudioBuffer* b : audio.live)
     if (AudioStatus(b) == 1) return true;

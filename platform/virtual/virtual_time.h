@@ -37,5 +37,11 @@ void AudioUseLowRateLoopback(bool lowRate);
 void AudioRender(int16_t* out, int frames);
 // True while any sound plays once (loops do not count): the driver's until-quiet.
 [[nodiscard]] bool AudioAnyPlayingOnce();
+// Sounds playing now, by kind (the benchmarks' average voices).
+struct AudioVoices {
+  int flat = 0;     // 2D: two sources each
+  int spatial = 0;  // 3D: one mono source each
+};
+[[nodiscard]] AudioVoices AudioPlayingVoices();
 
 }  // namespace platform

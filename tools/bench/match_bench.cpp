@@ -1,23 +1,36 @@
-// kickvox-match-bench --dir GAMEDIR [--seed N]: a whole match against the computer
-// (45-minute halves, no keys after the level is chosen) in the headless driver, with
-// full-rate audio rendering and with the low-rate loopback; game seconds per wall-clock
-// second of each, and the peak memory of the process.
+// kickvox-match-bench --dir GAMEDIR [--seed N] [--minutes HALF]: a whole match against
+// the computer (no keys after the level is chosen) in the headless driver, timed from
+// the kick-off screen to full time only: game seconds per wall-clock second with
+// full-rate rendering and with the low-rate loopback. Beside the full-rate figure,
+// OpenAL Soft's own ceiling measured in the same run: a loopback device with the
+// match's average 2D and 3D voices (HRTF and limiter as the game configures them),
+// rendered for the same game time, and the ratio of the two.
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#define AL_ALEXT_PROTOTYPES
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
+
+#include "platform/clock.h"
 #include "tools/sim/driver.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 // A private game directory: links to the sound folders and a profile of its own.
 std::string MakeGameDir(const std::string& source) {
@@ -36,32 +49,103 @@ long PeakKb() {
   return u.ru_maxrss;
 }
 
-// Game time (ms) at which the match handed over to the game-over screen; -1 if never.
-long long MatchEndMs(const std::string& trace) {
-  const std::string marker = "\"ev\":\"screen\",\"screen\":10}";
-  const std::size_t at = trace.find(marker);
-  if (at == std::string::npos) return -1;
-  const std::size_t line = trace.rfind("{\"t\":", at);
-  return std::atoll(trace.c_str() + line + 5);
-}
+struct MatchRun {
+  double gameSeconds = 0;  // kick-off screen to full time
+  double wallSeconds = 0;
+  double flatVoices = 0;     // average 2D sounds playing per tick
+  double spatialVoices = 0;  // average 3D sounds playing per tick
+};
 
-void RunMatch(const std::string& dir, uint32_t seed, bool lowRate) {
+MatchRun RunMatch(const std::string& dir, uint32_t seed, bool lowRate) {
   SimOptions options;
   options.dir = dir;
   options.seed = seed;
   options.lowRateAudio = lowRate;
+  bool inMatch = false, ended = false;
+  Sim sim(options, [&](const std::string& line) {
+    if (line.find("\"ev\":\"screen\",\"screen\":100}") != std::string::npos) inMatch = true;
+    if (line.find("\"ev\":\"screen\",\"screen\":10}") != std::string::npos) ended = true;
+  });
   // Skip the intro, start game, Enter on the hint chooses easy; then the match runs alone.
-  const int gameSeconds = 9000;
-  std::istringstream script("key Ctrl\ntick 5\nkey Enter\ntick 5\nkey Enter\nwait " +
-                            std::to_string(gameSeconds * 1000) + "\n");
-  std::ostringstream trace, errors;
-  const auto start = std::chrono::steady_clock::now();
-  RunSim(options, script, trace, errors);
-  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  const long long end = MatchEndMs(trace.str());
-  std::printf("%-34s %7.0f game s per wall s (%d game s in %.1f s); match ended at %.0f game s\n",
-              lowRate ? "match, low-rate loopback (8 kHz):" : "match, rendering at 44.1 kHz HRTF:",
-              gameSeconds / wall, gameSeconds, wall, static_cast<double>(end) / 1000.0);
+  for (const char* line : {"key Ctrl", "tick 5", "key Enter", "tick 5", "key Enter"}) {
+    ScriptCommand c;
+    std::string error;
+    if (ParseScriptLine(line, c, error)) sim.Run(c);
+  }
+  MatchRun run;
+  if (!inMatch) return run;
+  const int64_t startMs = platform::ClockNowMs();
+  long long ticks = 0, flat = 0, spatial = 0;
+  const auto start = Clock::now();
+  while (!ended && !sim.Ended() && platform::ClockNowMs() - startMs < 4LL * 3600 * 1000) {
+    sim.Tick();
+    const platform::AudioVoices v = platform::AudioPlayingVoices();
+    flat += v.flat;
+    spatial += v.spatial;
+    ++ticks;
+  }
+  run.wallSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+  run.gameSeconds = static_cast<double>(platform::ClockNowMs() - startMs) / 1000.0;
+  run.flatVoices = ticks ? static_cast<double>(flat) / static_cast<double>(ticks) : 0;
+  run.spatialVoices = ticks ? static_cast<double>(spatial) / static_cast<double>(ticks) : 0;
+  return run;
+}
+
+// OpenAL Soft alone: the same context attributes as the game's device, the given
+// voices looping (a 2D voice as two direct-channel stereo sources, a 3D one as one mono
+// source around the listener), rendered in the driver's chunks for gameSeconds.
+double LibraryCeiling(int flat, int spatial, double gameSeconds) {
+  const ALCint attrs[] = {ALC_HRTF_SOFT, ALC_TRUE, ALC_MONO_SOURCES, 1024, ALC_STEREO_SOURCES, 1024,
+                          ALC_OUTPUT_LIMITER_SOFT, ALC_TRUE,
+                          ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT,
+                          ALC_FREQUENCY, 44100, 0};
+  ALCdevice* device = alcLoopbackOpenDeviceSOFT(nullptr);
+  if (!device) return 0;
+  ALCcontext* previous = alcGetCurrentContext();
+  ALCcontext* context = alcCreateContext(device, attrs);
+  alcMakeContextCurrent(context);
+  alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
+  const int rate = 22050, frames = rate * 2;
+  std::vector<int16_t> mono(frames), left(frames * 2, 0), right(frames * 2, 0);
+  for (int i = 0; i < frames; ++i) {
+    mono[i] = static_cast<int16_t>(8000 * std::sin(2 * M_PI * 300 * i / rate));
+    left[i * 2] = right[i * 2 + 1] = mono[i];
+  }
+  std::vector<ALuint> buffers(3), sources;
+  alGenBuffers(3, buffers.data());
+  alBufferData(buffers[0], AL_FORMAT_MONO16, mono.data(), frames * 2, rate);
+  alBufferData(buffers[1], AL_FORMAT_STEREO16, left.data(), frames * 4, rate);
+  alBufferData(buffers[2], AL_FORMAT_STEREO16, right.data(), frames * 4, rate);
+  auto add = [&](ALuint buffer, bool direct, float x) {
+    ALuint s = 0;
+    alGenSources(1, &s);
+    alSourcei(s, AL_BUFFER, static_cast<ALint>(buffer));
+    alSourcei(s, AL_LOOPING, AL_TRUE);
+    if (direct) {
+      alSourcei(s, AL_DIRECT_CHANNELS_SOFT, AL_TRUE);
+      alSourcei(s, AL_SOURCE_RELATIVE, AL_TRUE);
+    } else {
+      alSource3f(s, AL_POSITION, x, 0, -2);
+    }
+    alSourcePlay(s);
+    sources.push_back(s);
+  };
+  for (int i = 0; i < flat; ++i) {
+    add(buffers[1], true, 0);
+    add(buffers[2], true, 0);
+  }
+  for (int i = 0; i < spatial; ++i) add(buffers[0], false, static_cast<float>(i % 5) - 2);
+  std::vector<int16_t> chunk(4410 * 2);
+  const long long total = static_cast<long long>(gameSeconds * 44100);
+  const auto start = Clock::now();
+  for (long long done = 0; done < total; done += 4410) alcRenderSamplesSOFT(device, chunk.data(), 4410);
+  const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+  alDeleteSources(static_cast<ALsizei>(sources.size()), sources.data());
+  alDeleteBuffers(3, buffers.data());
+  alcMakeContextCurrent(previous);
+  alcDestroyContext(context);
+  alcCloseDevice(device);
+  return wall > 0 ? gameSeconds / wall : 0;
 }
 
 }  // namespace
@@ -81,9 +165,20 @@ int main(int argc, char** argv) {
   setenv("ALSOFT_DRIVERS", "null", 0);
   const std::string dir = MakeGameDir(source);
   if (dir.empty()) return 1;
-  RunMatch(dir, seed, true);
+  const MatchRun low = RunMatch(dir, seed, true);
+  std::printf("match, low-rate loopback (8 kHz):  %7.0f game s per wall s (%.0f game s of match in %.1f s)\n",
+              low.gameSeconds / low.wallSeconds, low.gameSeconds, low.wallSeconds);
   std::printf("peak memory after the low-rate match: %ld kB\n", PeakKb());
-  RunMatch(dir, seed, false);
+  const MatchRun full = RunMatch(dir, seed, false);
+  const double driver = full.gameSeconds / full.wallSeconds;
+  std::printf("match, rendering at 44.1 kHz HRTF: %7.0f game s per wall s (%.0f game s of match in %.1f s)\n",
+              driver, full.gameSeconds, full.wallSeconds);
+  std::printf("average voices playing: %.2f 2D, %.2f 3D\n", full.flatVoices, full.spatialVoices);
+  const int flat = static_cast<int>(std::lround(full.flatVoices));
+  const int spatial = static_cast<int>(std::lround(full.spatialVoices));
+  const double ceiling = LibraryCeiling(flat, spatial, full.gameSeconds);
+  std::printf("OpenAL Soft alone, %d 2D + %d 3D voices, HRTF, limiter: %7.0f game s per wall s; driver/ceiling %.2f\n",
+              flat, spatial, ceiling, ceiling > 0 ? driver / ceiling : 0.0);
   std::printf("peak memory after both matches:       %ld kB\n", PeakKb());
   fs::remove_all(dir);
   return 0;
