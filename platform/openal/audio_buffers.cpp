@@ -50,6 +50,7 @@ void ApplyGains(AudioBuffer* b) {
 }
 
 bool Playing(const AudioBuffer* b) {
+  if (audio.modelled) return b->modelPlaying;
   ALint state = AL_STOPPED;
   alGetSourcei(b->sources[0], AL_SOURCE_STATE, &state);
   return state == AL_PLAYING;
@@ -69,6 +70,8 @@ AudioBuffer* AudioCreate(std::string_view name, const WaveFormat& f, const uint8
   b->name = std::string(name);
   b->spatial = spatial;
   b->sourceCount = spatial ? 1 : 2;
+  b->frames = static_cast<int64_t>(frames);
+  b->rate = f.samplesPerSec;
   alGetError();
   alGenBuffers(b->sourceCount, b->buffers);
   alGenSources(b->sourceCount, b->sources);
@@ -128,12 +131,15 @@ void AudioStop(AudioBuffer* b) {
   if (!b || b->sourceCount == 0) return;
   b->oneShot = false;
   if (Playing(b)) alSourcePausev(b->sourceCount, b->sources);
+  b->modelPlaying = false;
 }
 
 void AudioRewind(AudioBuffer* b) {
   if (!b || b->sourceCount == 0) return;
   b->oneShot = false;
   alSourceRewindv(b->sourceCount, b->sources);
+  b->modelPlaying = false;
+  b->position = 0;
 }
 
 void AudioSetPan(AudioBuffer* b, int32_t pan) {
@@ -153,7 +159,10 @@ void AudioStart(AudioBuffer* b, bool looping) {
   b->looping = looping;
   for (int i = 0; i < b->sourceCount; ++i) alSourcei(b->sources[i], AL_LOOPING, looping ? AL_TRUE : AL_FALSE);
   // Already playing: only the looping flag changes, nothing restarts.
-  if (!Playing(b)) alSourcePlayv(b->sourceCount, b->sources);
+  if (!Playing(b)) {
+    alSourcePlayv(b->sourceCount, b->sources);
+    b->modelPlaying = true;
+  }
   b->oneShot = !looping;
 }
 
@@ -180,6 +189,35 @@ AudioListener* AudioCreateListener() {
 }
 
 void AudioReleaseListener(AudioListener* listener) { delete listener; }
+
+int64_t MixerStep(uint32_t rate, int deviceRate) {
+  // As the mixer computes it: the pitch in single precision, rounded to 12 fraction bits.
+  constexpr int64_t kMaxPitch = 255;
+  const float pitch = static_cast<float>(rate) / static_cast<float>(deviceRate);
+  if (pitch > static_cast<float>(kMaxPitch)) return kMaxPitch << 12;
+  return std::max<int64_t>(std::lrintf(pitch * 4096.0f), 1);
+}
+
+int64_t MixerFramesToEnd(int64_t frames, uint32_t rate, int deviceRate) {
+  const int64_t step = MixerStep(rate, deviceRate);
+  return ((frames << 12) + step - 1) / step;
+}
+
+void AdvanceModelled(int64_t outFrames, int deviceRate) {
+  for (AudioBuffer* b : audio.live) {
+    if (!b->modelPlaying || b->frames <= 0) continue;
+    const int64_t end = b->frames << 12;
+    b->position += MixerStep(b->rate, deviceRate) * outFrames;
+    if (b->position < end) continue;
+    if (b->looping) {
+      b->position %= end;
+    } else {
+      // A source that played to its end starts again from 0 when played.
+      b->modelPlaying = false;
+      b->position = 0;
+    }
+  }
+}
 
 void ReportFinishedSounds() {
   if (!TraceOn()) return;

@@ -39,6 +39,7 @@ void AudioClose() {
   alcCloseDevice(audio.device);
   audio.device = nullptr;
   audio.context = nullptr;
+  audio.modelled = false;
 }
 
 bool AudioIsOpen() { return audio.device != nullptr; }

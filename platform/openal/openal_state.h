@@ -24,6 +24,12 @@ struct AudioBuffer {
   int32_t volume = 0;
   bool looping = false;
   bool oneShot = false;  // started once and not stopped since: its end is reported
+  // Without rendering (AudioState::modelled) the play state follows from these, as the
+  // mixer would move it: position in 1/4096 frames of the sound, advanced by its step.
+  int64_t frames = 0;
+  uint32_t rate = 0;
+  int64_t position = 0;
+  bool modelPlaying = false;
 };
 
 struct AudioListener {
@@ -34,6 +40,7 @@ struct AudioState {
   ALCdevice* device = nullptr;
   ALCcontext* context = nullptr;
   std::vector<AudioBuffer*> live;
+  bool modelled = false;  // nothing is rendered: play states come from AdvanceModelled
 };
 
 extern AudioState audio;
@@ -47,6 +54,13 @@ extern AudioState audio;
 [[nodiscard]] AudioBuffering ReadBuffering(int periods);
 
 void DestroyBufferObjects(AudioBuffer* b);
+// Moves every modelled sound on by outFrames of a device at deviceRate: exactly where
+// OpenAL Soft's mixer would have its source after rendering them.
+void AdvanceModelled(int64_t outFrames, int deviceRate);
+// OpenAL Soft's fixed-point step of a source of rate on a device of deviceRate (1/4096 frames).
+[[nodiscard]] int64_t MixerStep(uint32_t rate, int deviceRate);
+// Output frames OpenAL Soft's mixer takes to play frames of a sound at rate from position 0.
+[[nodiscard]] int64_t MixerFramesToEnd(int64_t frames, uint32_t rate, int deviceRate);
 // Emits the trace's "end" for one-shot sounds that have stopped by themselves.
 void ReportFinishedSounds();
 

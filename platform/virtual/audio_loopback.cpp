@@ -12,6 +12,7 @@ namespace platform {
 namespace {
 
 bool lowRate = false;             // kLowRenderRate without HRTF
+bool noRender = false;            // nothing mixed: play states modelled at kRenderRate
 ALCdevice* waveDevice = nullptr;  // a plain wave being played, mixed into the render
 std::vector<int16_t> mixScratch;
 
@@ -22,20 +23,27 @@ std::vector<ALCint> LoopbackAttributes() {
 
 }  // namespace
 
-void VirtualResetAudio() { lowRate = false; }
+void VirtualResetAudio() {
+  lowRate = false;
+  noRender = false;
+}
 
 void AudioUseLowRateLoopback(bool low) { lowRate = low; }
-int AudioLoopbackRate() { return lowRate ? kLowRenderRate : kRenderRate; }
+void AudioUseNoRender(bool none) { noRender = none; }
+bool AudioRendering() { return !noRender; }
+int AudioLoopbackRate() { return lowRate && !noRender ? kLowRenderRate : kRenderRate; }
 
 // The loopback has no output buffering to shorten.
 void AudioPrepareLowLatency(const std::string&) {}
 
 bool AudioOpen(const AudioOptions& options) {
   if (audio.device) return true;
-  std::vector<ALCint> attrs = BaseContextAttributes(options.hrtf && !lowRate);
+  std::vector<ALCint> attrs = BaseContextAttributes(options.hrtf && !lowRate && !noRender);
   for (ALCint a : LoopbackAttributes()) attrs.push_back(a);
   attrs.push_back(0);
-  return MakeGameContext(alcLoopbackOpenDeviceSOFT(nullptr), attrs);
+  if (!MakeGameContext(alcLoopbackOpenDeviceSOFT(nullptr), attrs)) return false;
+  audio.modelled = noRender;
+  return true;
 }
 
 AudioBuffering AudioBufferingInForce() { return ReadBuffering(1); }
@@ -46,6 +54,13 @@ void AudioPoll() {}
 bool AudioPlayWaveFile(const std::string& path) {
   PlainWave wave;
   if (!LoadPlainWave(path, wave)) return false;
+  if (noRender) {
+    // The rendered wave is checked after every 10 ms of render: so is this one.
+    const int frameBytes = (wave.format == AL_FORMAT_MONO8 ? 1 : wave.format == AL_FORMAT_STEREO16 ? 4 : 2);
+    const int64_t needed = MixerFramesToEnd(wave.bytes / frameBytes, static_cast<uint32_t>(wave.rate), kRenderRate);
+    for (int64_t done = 0; done < needed; done += kRenderRate / 100) ClockYield(10);
+    return true;
+  }
   std::vector<ALCint> attrs = LoopbackAttributes();
   attrs.push_back(0);
   WaveOnDevice player;
@@ -59,6 +74,12 @@ bool AudioPlayWaveFile(const std::string& path) {
 void AudioRender(int16_t* out, int frames) {
   if (frames <= 0) return;
   const std::size_t samples = static_cast<std::size_t>(frames) * 2;
+  if (noRender) {
+    std::fill(out, out + samples, int16_t{0});
+    AdvanceModelled(frames, kRenderRate);
+    ReportFinishedSounds();
+    return;
+  }
   if (audio.device) {
     alcRenderSamplesSOFT(audio.device, out, frames);
   } else {

@@ -29,6 +29,11 @@ void VirtualFailTimer(bool fail);
 
 // Set after VirtualReset and before the sound device opens.
 void AudioUseLowRateLoopback(bool lowRate);
+// Nothing is mixed: each sound's play state, end and loop position follow from its length,
+// rate, position and looping, exactly as the full-rate render moves them, so the trace is
+// the same; the audio handed on is silence. Wins over the low rate.
+void AudioUseNoRender(bool noRender);
+[[nodiscard]] bool AudioRendering();
 // The rate the loopback devices render at: kRenderRate, or kLowRenderRate.
 [[nodiscard]] int AudioLoopbackRate();
 // Renders frames of the loopback device (and any plain wave being played) into out

@@ -19,6 +19,7 @@ Sim::Sim(const SimOptions& options, platform::TraceSink sink, platform::AudioTap
   ResetGameState();
   platform::VirtualReset(options.dir, options.seed);
   platform::AudioUseLowRateLoopback(options.lowRateAudio && options.wavPath.empty());
+  platform::AudioUseNoRender(options.noRender && options.wavPath.empty());
   platform::TraceSetSink(std::move(sink));
   platform::VirtualSetAudioTap(std::move(tap));
   OnInitDialog();

@@ -14,6 +14,7 @@ struct SimOptions {
   uint32_t seed = 1;
   std::string wavPath;   // everything the player heard, 44100 Hz 16-bit stereo
   bool lowRateAudio = false;  // no WAV: render at a low rate without HRTF (same trace, much faster)
+  bool noRender = false;      // no WAV: mix nothing, play states follow the sounds' lengths (same trace)
 };
 
 // One run of the game: construction runs start-up and the first paint, with the trace

@@ -1,4 +1,4 @@
-// kickvox-sim --dir GAMEDIR [--seed N] [--wav OUT.wav] [--low-rate] < script > trace
+// kickvox-sim --dir GAMEDIR [--seed N] [--wav OUT.wav] [--low-rate] [--no-render] < script > trace
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -14,8 +14,9 @@ int main(int argc, char** argv) {
     else if (arg == "--seed" && hasValue) options.seed = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
     else if (arg == "--wav" && hasValue) options.wavPath = argv[++i];
     else if (arg == "--low-rate") options.lowRateAudio = true;
+    else if (arg == "--no-render") options.noRender = true;
     else {
-      std::cerr << "usage: kickvox-sim --dir GAMEDIR [--seed N] [--wav OUT.wav] [--low-rate] < script\n";
+      std::cerr << "usage: kickvox-sim --dir GAMEDIR [--seed N] [--wav OUT.wav] [--low-rate] [--no-render] < script\n";
       return 2;
     }
   }
