@@ -25,9 +25,9 @@ MatchRig::MatchRig(const RigOptions& options) {
   SimOptions sim_options;
   sim_options.dir = dir.path();
   sim_options.seed = options.seed;
-  sim_options.lowRateAudio = options.lowRate;
+  sim_options.noRender = !options.listen;
   platform::AudioTap tap;
-  if (!options.lowRate) tap = [this](const int16_t* s, int frames) { audio.insert(audio.end(), s, s + frames * 2); };
+  if (options.listen) tap = [this](const int16_t* s, int frames) { audio.insert(audio.end(), s, s + frames * 2); };
   sim = std::make_unique<Sim>(
       sim_options,
       [this](const std::string& line) {

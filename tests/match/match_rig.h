@@ -21,7 +21,7 @@ struct RigOptions {
   int matchMinutes = 45;
   uint32_t seed = 1;
   bool startMatch = true;
-  bool lowRate = true;  // false: full-rate rendering for tests that listen
+  bool listen = false;  // true: full-rate rendering kept in audio; otherwise nothing is rendered
 };
 
 class MatchRig {

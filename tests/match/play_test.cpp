@@ -258,7 +258,7 @@ TEST(Selection, TheNumberIsSaidUnlessAHolderIsBeingAnnouncedAndOtherCommentarySt
 // The ball of the controlled holder is heard sweeping from one side to the other.
 TEST(SweepAudio, TheBallPansAcrossAndStandsInTheCentreAtZero) {
   RigOptions o;
-  o.lowRate = false;
+  o.listen = true;
   MatchRig rig(o);
   rig.KickOff();
   game.shoutTicks = -100000;  // no crowd shouts in the measurement

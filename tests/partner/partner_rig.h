@@ -89,7 +89,7 @@ class Player {
     dir.WriteText("config.dat", "Pat\nPlayer\nnone\n" + login);
     dir.WriteText("settings.ini", "serviceUrl = " + serviceUrl + "\npeerPortBase = " + std::to_string(portBase) +
                                       "\nlistenAddress = " + address + "\n");
-    child = kvtest::Spawn({std::string(KV_BINARY_DIR) + "/kickvox-sim", "--dir", dir.path(), "--low-rate", "--seed",
+    child = kvtest::Spawn({std::string(KV_BINARY_DIR) + "/kickvox-sim", "--dir", dir.path(), "--no-render", "--seed",
                            std::to_string(seed)});
   }
   ~Player() {

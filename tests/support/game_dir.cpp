@@ -226,6 +226,7 @@ SimResult RunScript(const std::string& dir, const std::string& script, uint32_t 
   options.dir = dir;
   options.seed = seed;
   options.wavPath = wavPath;
+  options.noRender = true;  // rendered only when a WAV is asked for
   std::istringstream in(script);
   std::ostringstream out, err;
   SimResult r;

@@ -57,6 +57,7 @@ struct SimResult {
   [[nodiscard]] TraceLine LastState() const;
 };
 
+// Runs the driver on the script; nothing is rendered unless wavPath asks for the audio.
 [[nodiscard]] SimResult RunScript(const std::string& dir, const std::string& script, uint32_t seed = 1,
                                   const std::string& wavPath = {});
 [[nodiscard]] TraceLine ParseTraceLine(const std::string& line);

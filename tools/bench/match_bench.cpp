@@ -1,7 +1,7 @@
 // kickvox-match-bench --dir GAMEDIR [--seed N] [--minutes HALF]: a whole match against
 // the computer (no keys after the level is chosen) in the headless driver, timed from
 // the kick-off screen to full time only: game seconds per wall-clock second with
-// full-rate rendering and with the low-rate loopback. Beside the full-rate figure,
+// full-rate rendering, with the low-rate loopback and without rendering. Beside the full-rate figure,
 // OpenAL Soft's own ceiling measured in the same run: a loopback device with the
 // match's average 2D and 3D voices (HRTF and limiter as the game configures them),
 // rendered for the same game time, and the ratio of the two.
@@ -56,11 +56,14 @@ struct MatchRun {
   double spatialVoices = 0;  // average 3D sounds playing per tick
 };
 
-MatchRun RunMatch(const std::string& dir, uint32_t seed, bool lowRate) {
+enum class Render { Full, LowRate, None };
+
+MatchRun RunMatch(const std::string& dir, uint32_t seed, Render render) {
   SimOptions options;
   options.dir = dir;
   options.seed = seed;
-  options.lowRateAudio = lowRate;
+  options.lowRateAudio = render == Render::LowRate;
+  options.noRender = render == Render::None;
   bool inMatch = false, ended = false;
   Sim sim(options, [&](const std::string& line) {
     if (line.find("\"ev\":\"screen\",\"screen\":100}") != std::string::npos) inMatch = true;
@@ -94,7 +97,7 @@ MatchRun RunMatch(const std::string& dir, uint32_t seed, bool lowRate) {
 // OpenAL Soft alone: the same context attributes as the game's device, the given
 // voices looping (a 2D voice as two direct-channel stereo sources, a 3D one as one mono
 // source around the listener), rendered in the driver's chunks for gameSeconds.
-double LibraryCeiling(int flat, int spatial, double gameSeconds) {
+double LibraryCeiling(int flat, int spatial, double gameSeconds, bool pairs = true) {
   const ALCint attrs[] = {ALC_HRTF_SOFT, ALC_TRUE, ALC_MONO_SOURCES, 1024, ALC_STEREO_SOURCES, 1024,
                           ALC_OUTPUT_LIMITER_SOFT, ALC_TRUE,
                           ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT,
@@ -132,7 +135,7 @@ double LibraryCeiling(int flat, int spatial, double gameSeconds) {
   };
   for (int i = 0; i < flat; ++i) {
     add(buffers[1], true, 0);
-    add(buffers[2], true, 0);
+    if (pairs) add(buffers[2], true, 0);
   }
   for (int i = 0; i < spatial; ++i) add(buffers[0], false, static_cast<float>(i % 5) - 2);
   std::vector<int16_t> chunk(4410 * 2);
@@ -165,11 +168,14 @@ int main(int argc, char** argv) {
   setenv("ALSOFT_DRIVERS", "null", 0);
   const std::string dir = MakeGameDir(source);
   if (dir.empty()) return 1;
-  const MatchRun low = RunMatch(dir, seed, true);
+  const MatchRun none = RunMatch(dir, seed, Render::None);
+  std::printf("match, no rendering:               %7.0f game s per wall s (%.0f game s of match in %.2f s)\n",
+              none.gameSeconds / none.wallSeconds, none.gameSeconds, none.wallSeconds);
+  const MatchRun low = RunMatch(dir, seed, Render::LowRate);
   std::printf("match, low-rate loopback (8 kHz):  %7.0f game s per wall s (%.0f game s of match in %.1f s)\n",
               low.gameSeconds / low.wallSeconds, low.gameSeconds, low.wallSeconds);
   std::printf("peak memory after the low-rate match: %ld kB\n", PeakKb());
-  const MatchRun full = RunMatch(dir, seed, false);
+  const MatchRun full = RunMatch(dir, seed, Render::Full);
   const double driver = full.gameSeconds / full.wallSeconds;
   std::printf("match, rendering at 44.1 kHz HRTF: %7.0f game s per wall s (%.0f game s of match in %.1f s)\n",
               driver, full.gameSeconds, full.wallSeconds);
@@ -179,7 +185,11 @@ int main(int argc, char** argv) {
   const double ceiling = LibraryCeiling(flat, spatial, full.gameSeconds);
   std::printf("OpenAL Soft alone, %d 2D + %d 3D voices, HRTF, limiter: %7.0f game s per wall s; driver/ceiling %.2f\n",
               flat, spatial, ceiling, ceiling > 0 ? driver / ceiling : 0.0);
-  std::printf("peak memory after both matches:       %ld kB\n", PeakKb());
+  // What the pair of half-silent sources of each 2D sound costs against one source.
+  const double single = LibraryCeiling(flat, spatial, full.gameSeconds, false);
+  std::printf("the same with one source per 2D voice: %7.0f game s per wall s (pairs cost %.0f%% more time)\n", single,
+              ceiling > 0 ? 100.0 * (single / ceiling - 1.0) : 0.0);
+  std::printf("peak memory after all matches:        %ld kB\n", PeakKb());
   fs::remove_all(dir);
   return 0;
 }
