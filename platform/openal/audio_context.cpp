@@ -5,12 +5,12 @@ namespace platform {
 
 AudioState audio;
 
-std::vector<ALCint> BaseContextAttributes(bool hrtf) {
+std::vector<ALCint> BaseContextAttributes(bool hrtf, bool limiter) {
   return {ALC_HRTF_SOFT, hrtf ? ALC_TRUE : ALC_FALSE,
           // Every 2D sound holds two sources for its whole life.
           ALC_MONO_SOURCES, 1024, ALC_STEREO_SOURCES, 1024,
           // A full crowd, the ball and the commentary together must not clip.
-          ALC_OUTPUT_LIMITER_SOFT, ALC_TRUE};
+          ALC_OUTPUT_LIMITER_SOFT, limiter ? ALC_TRUE : ALC_FALSE};
 }
 
 bool MakeGameContext(ALCdevice* device, const std::vector<ALCint>& attrs) {

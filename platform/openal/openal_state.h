@@ -46,7 +46,7 @@ struct AudioState {
 extern AudioState audio;
 
 // The context attributes every device gets; a backend appends its own before the 0.
-[[nodiscard]] std::vector<ALCint> BaseContextAttributes(bool hrtf);
+[[nodiscard]] std::vector<ALCint> BaseContextAttributes(bool hrtf, bool limiter = true);
 // Makes the game's context on an opened device (attrs end with 0). On failure the
 // device is closed and false returned.
 [[nodiscard]] bool MakeGameContext(ALCdevice* device, const std::vector<ALCint>& attrs);

@@ -38,7 +38,9 @@ void AudioPrepareLowLatency(const std::string&) {}
 
 bool AudioOpen(const AudioOptions& options) {
   if (audio.device) return true;
-  std::vector<ALCint> attrs = BaseContextAttributes(options.hrtf && !lowRate && !noRender);
+  // Nobody hears the low-rate or unrendered output: no HRTF, no limiter.
+  const bool heard = !lowRate && !noRender;
+  std::vector<ALCint> attrs = BaseContextAttributes(options.hrtf && heard, heard);
   for (ALCint a : LoopbackAttributes()) attrs.push_back(a);
   attrs.push_back(0);
   if (!MakeGameContext(alcLoopbackOpenDeviceSOFT(nullptr), attrs)) return false;

@@ -52,8 +52,8 @@ long PeakKb() {
 struct MatchRun {
   double gameSeconds = 0;  // kick-off screen to full time
   double wallSeconds = 0;
-  double flatVoices = 0;     // average 2D sounds playing per tick
-  double spatialVoices = 0;  // average 3D sounds playing per tick
+  double flatVoices = 0;     // average 2D sounds playing, sampled once a second
+  double spatialVoices = 0;  // average 3D sounds playing
 };
 
 enum class Render { Full, LowRate, None };
@@ -78,19 +78,21 @@ MatchRun RunMatch(const std::string& dir, uint32_t seed, Render render) {
   MatchRun run;
   if (!inMatch) return run;
   const int64_t startMs = platform::ClockNowMs();
-  long long ticks = 0, flat = 0, spatial = 0;
+  long long ticks = 0, samples = 0, flat = 0, spatial = 0;
   const auto start = Clock::now();
   while (!ended && !sim.Ended() && platform::ClockNowMs() - startMs < 4LL * 3600 * 1000) {
     sim.Tick();
+    // Counting asks every sound its state: once a second keeps it out of the timing.
+    if (++ticks % 20 != 0) continue;
     const platform::AudioVoices v = platform::AudioPlayingVoices();
     flat += v.flat;
     spatial += v.spatial;
-    ++ticks;
+    ++samples;
   }
   run.wallSeconds = std::chrono::duration<double>(Clock::now() - start).count();
   run.gameSeconds = static_cast<double>(platform::ClockNowMs() - startMs) / 1000.0;
-  run.flatVoices = ticks ? static_cast<double>(flat) / static_cast<double>(ticks) : 0;
-  run.spatialVoices = ticks ? static_cast<double>(spatial) / static_cast<double>(ticks) : 0;
+  run.flatVoices = samples ? static_cast<double>(flat) / static_cast<double>(samples) : 0;
+  run.spatialVoices = samples ? static_cast<double>(spatial) / static_cast<double>(samples) : 0;
   return run;
 }
 
