@@ -21,7 +21,7 @@ int32_t ParseShowReply(std::string_view reply, std::array<PartnerEntry, kPartner
     if (b != std::string_view::npos) e.lastName = std::string(after.substr(b + 1));
   }
   if (count == 0) {
-    list[0].login = "0";
+    list[0].login.assign(1, '0');  // the placeholder: nobody waiting
     list[1].login.clear();
     count = 1;
   }

@@ -395,7 +395,7 @@ TEST_P(PartnerMatchEsc, EndsTheMatchOnceWithoutResultOnBothSides) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EitherSide, PartnerMatchEsc, ::testing::Values(true, false),
-                         [](const auto& info) { return info.param ? "AnnaQuits" : "BertQuits"; });
+                         [](const auto& p) { return p.param ? "AnnaQuits" : "BertQuits"; });
 
 TEST_F(PartnerMatch, APartnerWhoseGameIsKilledEndsTheMatchOnceWithoutResult) {
   Start();
