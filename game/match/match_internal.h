@@ -61,6 +61,8 @@ void CpuBallSound();
 int AdvanceSweep(OwnPlayer& p);
 void CrowdShout();
 void MatchStep();
+// Open play's beat: the step every second tick, a crowd shout every 51st.
+void StepAndCrowd();
 // The end of a goal celebration and the restart that follows; true while one runs.
 bool CelebrationTick();
 

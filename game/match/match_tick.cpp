@@ -140,6 +140,19 @@ bool CelebrationTick() {
   return true;
 }
 
+void StepAndCrowd() {
+  game.stepTicks += 1;
+  if (game.stepTicks > 1) {
+    game.stepTicks = 0;
+    MatchStep();
+  }
+  game.shoutTicks += 1;
+  if (game.shoutTicks > 50) {
+    game.shoutTicks = 0;
+    CrowdShout();
+  }
+}
+
 void MatchTick() {
   if (game.speaking) game.speaking = AdvanceSpeech() ? 1 : 0;
   if (CelebrationTick()) return;
@@ -167,14 +180,5 @@ void MatchTick() {
       return;
     }
   }
-  game.stepTicks += 1;
-  if (game.stepTicks > 1) {
-    game.stepTicks = 0;
-    MatchStep();
-  }
-  game.shoutTicks += 1;
-  if (game.shoutTicks > 50) {
-    game.shoutTicks = 0;
-    CrowdShout();
-  }
+  StepAndCrowd();
 }

@@ -156,16 +156,7 @@ void PartnerMatchTick() {
   // The host's players stand still in the break: a pass there would reach a partner
   // who is not playing.
   if (game.halfOver) return;
-  game.stepTicks += 1;
-  if (game.stepTicks > 1) {
-    game.stepTicks = 0;
-    MatchStep();
-  }
-  game.shoutTicks += 1;
-  if (game.shoutTicks > 50) {
-    game.shoutTicks = 0;
-    CrowdShout();
-  }
+  StepAndCrowd();
 }
 
 bool PartnerMatchKey(uint32_t key, int repeat, int leftHand) { return MatchKeyDown(key, repeat, leftHand); }
