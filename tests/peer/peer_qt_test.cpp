@@ -67,8 +67,12 @@ TEST(PeerQt, WhatArrivesDuringABlockingConnectInAReceiveIsAnnouncedAfterwards) {
   PeerSocket* otherAccepted = platform::PeerCreate(13);
   std::vector<std::string> received;
   platform::PeerSetHandler([&](PeerSocket* s, PeerEvent e) {
-    if (e == PeerEvent::Accept && s == l.server[0]) ASSERT_TRUE(platform::PeerAccept(s, accepted));
-    if (e == PeerEvent::Accept && s == l.server[1]) ASSERT_TRUE(platform::PeerAccept(s, otherAccepted));
+    if (e == PeerEvent::Accept && s == l.server[0]) {
+      ASSERT_TRUE(platform::PeerAccept(s, accepted));
+    }
+    if (e == PeerEvent::Accept && s == l.server[1]) {
+      ASSERT_TRUE(platform::PeerAccept(s, otherAccepted));
+    }
     if (e != PeerEvent::Receive || s != accepted) return;
     received.push_back(ReadAll(s));
     if (received.size() == 1) {
@@ -93,7 +97,9 @@ TEST(PeerQt, ClosingOneselfIsNoCloseNotificationTheOtherEndHearsIt) {
   PeerSocket* client = platform::PeerCreate(11);
   std::vector<Seen> closes;
   platform::PeerSetHandler([&](PeerSocket* s, PeerEvent e) {
-    if (e == PeerEvent::Accept) ASSERT_TRUE(platform::PeerAccept(s, accepted));
+    if (e == PeerEvent::Accept) {
+      ASSERT_TRUE(platform::PeerAccept(s, accepted));
+    }
     if (e == PeerEvent::Close) closes.push_back({s, e});
   });
   ASSERT_TRUE(platform::PeerConnect(client, "127.0.0.1", l.port[0], ""));
