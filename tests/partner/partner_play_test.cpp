@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tests/partner/partner_rig.h"
+#include "tests/support/fake_http.h"
 
 namespace {
 
@@ -160,51 +161,15 @@ TEST_F(PartnerPlay, AnUnreachableServiceIsHeardAndLeadsBackToTheMainMenu) {
 }
 
 // A service that names the player himself as his chosen partner.
-class MirrorService {
- public:
-  MirrorService() {
-    listener_ = Bound("127.0.0.1", 0);
-    ::listen(listener_, 8);
-    sockaddr_in a{};
-    socklen_t length = sizeof a;
-    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &length);
-    port_ = ntohs(a.sin_port);
-    thread_ = std::thread([this] { Serve(); });
-  }
-  ~MirrorService() {
-    stop_ = true;
-    ::shutdown(listener_, SHUT_RDWR);
-    ::close(listener_);
-    thread_.join();
-  }
-  [[nodiscard]] std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_); }
-
- private:
-  void Serve() {
-    while (!stop_) {
-      const int fd = ::accept(listener_, nullptr, nullptr);
-      if (fd < 0) return;
-      char buffer[2048] = {};
-      const ssize_t n = ::recv(fd, buffer, sizeof buffer - 1, 0);
-      const std::string request(buffer, n > 0 ? static_cast<std::size_t>(n) : 0);
-      std::string body = "0";
-      if (request.find("/show2.php") != std::string::npos) body = "0|anna^Ann^Self|";
-      if (request.find("/choose2.php") != std::string::npos) body = "0|anna|1|anna|127.0.0.1";
-      const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
-                                "\r\nConnection: close\r\n\r\n" + body;
-      [[maybe_unused]] ssize_t sent = ::send(fd, reply.data(), reply.size(), MSG_NOSIGNAL);
-      ::close(fd);
-    }
-  }
-  int listener_ = -1;
-  int port_ = 0;
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
-};
+std::pair<int, std::string> Mirror(const std::string& target) {
+  if (target.find("/show2.php") != std::string::npos) return {200, "0|anna^Ann^Self|"};
+  if (target.find("/choose2.php") != std::string::npos) return {200, "0|anna|1|anna|127.0.0.1"};
+  return {200, "0"};
+}
 
 TEST_F(PartnerPlay, ChoosingOneselfIsHeardAndTheListComesAgain) {
-  MirrorService mirror;
-  Player lone("anna", "127.0.0.1", mirror.Url(), portBase);
+  kvtest::FakeHttp mirror(Mirror);
+  Player lone("anna", "127.0.0.1", mirror.BaseUrl(), portBase);
   lone.EnterPartnerPlay();
   ASSERT_TRUE(Serve({&lone}, [&] { return lone.SpelledAfterEntry() == "anna"; })) << lone.Dump();
   const std::size_t mark = lone.Mark();

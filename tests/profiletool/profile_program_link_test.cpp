@@ -13,15 +13,6 @@ using namespace kvtest;
 
 namespace {
 
-bool Xdotool(std::vector<std::string> args) {
-  args.insert(args.begin(), "/usr/bin/xdotool");
-  Child tool = Spawn(args);
-  int code = -1;
-  bool ended = WaitExit(tool, 5000, &code);
-  Kill(tool);
-  return ended && code == 0;
-}
-
 TEST(ProfileProgramLinks, AGameDirectoryOfLinksKeepsItsOwnProfile) {
   if (!fs::exists("/usr/bin/xdotool")) GTEST_SKIP() << "xdotool is not installed";
   ASSERT_TRUE(EnsurePrivateDisplay());

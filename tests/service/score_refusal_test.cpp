@@ -2,64 +2,25 @@
 // (its 400, 403 and 404 refusals as much as a 5xx or silence) keeps matchPoints and
 // plays the not-sent phrase, and the result is not asked for.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <array>
-#include <atomic>
 #include <string>
-#include <thread>
 
 #include "common/profile/profile.h"
 #include "game/profile/score_submit.h"
 #include "game/shell/game_state.h"
 #include "game/shell/settings.h"
 #include "tests/service/service_process.h"
+#include "tests/support/fake_http.h"
 
 namespace {
 
 // Answers every request with one status and counts the requests.
-class FixedReply {
+class FixedReply : public kvtest::FakeHttp {
  public:
-  explicit FixedReply(int status) : status_(status) {
-    fd_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t n = sizeof a;
-    bind(fd_, reinterpret_cast<sockaddr*>(&a), n);
-    listen(fd_, 8);
-    getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &n);
-    port_ = ntohs(a.sin_port);
-    thread_ = std::thread([this] {
-      for (int c; (c = accept(fd_, nullptr, nullptr)) >= 0; close(c)) {
-        char buf[4096];
-        std::string request;
-        for (ssize_t k; request.find("\r\n\r\n") == std::string::npos && (k = recv(c, buf, sizeof buf, 0)) > 0;)
-          request.append(buf, static_cast<std::size_t>(k));
-        requests_ += 1;
-        const std::string body = "error: refused";
-        const std::string reply = "HTTP/1.1 " + std::to_string(status_) + " X\r\nContent-Length: " +
-                                  std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
-        send(c, reply.data(), reply.size(), MSG_NOSIGNAL);
-      }
-    });
-  }
-  ~FixedReply() {
-    shutdown(fd_, SHUT_RDWR);
-    close(fd_);
-    thread_.join();
-  }
-  [[nodiscard]] std::string BaseUrl() const { return "http://127.0.0.1:" + std::to_string(port_); }
-  [[nodiscard]] int Requests() const { return requests_; }
-
- private:
-  int status_;
-  int fd_ = -1;
-  int port_ = 0;
-  std::atomic<int> requests_{0};
-  std::thread thread_;
+  explicit FixedReply(int status)
+      : FakeHttp([status](const std::string&) { return std::pair{status, std::string("error: refused")}; }) {}
+  [[nodiscard]] int Requests() { return static_cast<int>(Targets().size()); }
 };
 
 class ScoreRefusal : public ::testing::Test {

@@ -1,16 +1,10 @@
 // The game's score submission against the real service and against a scripted
 // one: the request it builds, the phrase the player hears, and when matchPoints clears.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <array>
-#include <atomic>
 #include <fstream>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "common/profile/profile.h"
@@ -18,65 +12,19 @@
 #include "game/shell/game_state.h"
 #include "game/shell/settings.h"
 #include "tests/service/service_process.h"
+#include "tests/support/fake_http.h"
 
 namespace {
 
-// A service that answers top1 and top2 with fixed replies and records each request line.
-class ScriptedService {
+// A service that answers top1 with the submit status (and "0") and every other request
+// with the result body, recording each request's target.
+class ScriptedService : public kvtest::FakeHttp {
  public:
-  ScriptedService(int submitStatus, std::string resultBody) : status_(submitStatus), result_(std::move(resultBody)) {
-    fd_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t n = sizeof a;
-    bind(fd_, reinterpret_cast<sockaddr*>(&a), n);
-    listen(fd_, 8);
-    getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &n);
-    port_ = ntohs(a.sin_port);
-    thread_ = std::thread([this] { Serve(); });
-  }
-  ~ScriptedService() {
-    shutdown(fd_, SHUT_RDWR);
-    close(fd_);
-    thread_.join();
-  }
-  [[nodiscard]] std::string BaseUrl() const { return "http://127.0.0.1:" + std::to_string(port_); }
-  [[nodiscard]] std::vector<std::string> Targets() {
-    std::lock_guard lock(mutex_);
-    return targets_;
-  }
-
- private:
-  void Serve() {
-    for (int c; (c = accept(fd_, nullptr, nullptr)) >= 0; close(c)) {
-      std::string request;
-      char buf[4096];
-      for (ssize_t n; request.find("\r\n\r\n") == std::string::npos && (n = recv(c, buf, sizeof buf, 0)) > 0;) {
-        request.append(buf, static_cast<std::size_t>(n));
-      }
-      const auto sp = request.find(' ');
-      const std::string target = request.substr(sp + 1, request.find(' ', sp + 1) - sp - 1);
-      {
-        std::lock_guard lock(mutex_);
-        targets_.push_back(target);
-      }
-      const bool submit = target.find("/top1.php") != std::string::npos;
-      const std::string body = submit ? "0" : result_;
-      const std::string reply = "HTTP/1.1 " + std::to_string(submit ? status_ : 200) +
-                                " X\r\nContent-Length: " + std::to_string(body.size()) +
-                                "\r\nConnection: close\r\n\r\n" + body;
-      send(c, reply.data(), reply.size(), MSG_NOSIGNAL);
-    }
-  }
-
-  int status_;
-  std::string result_;
-  int fd_ = -1;
-  int port_ = 0;
-  std::thread thread_;
-  std::mutex mutex_;
-  std::vector<std::string> targets_;
+  ScriptedService(int submitStatus, std::string resultBody)
+      : FakeHttp([submitStatus, result = std::move(resultBody)](const std::string& target) {
+          if (target.find("/top1.php") != std::string::npos) return std::pair{submitStatus, std::string("0")};
+          return std::pair{200, result};
+        }) {}
 };
 
 class SubmitTest : public ::testing::Test {

@@ -1,5 +1,6 @@
 // The send-score screen end to end: main menu, prompt, Y, the real service, the
-// answer heard, back in the main menu.
+// answer heard, back in the main menu; "sending" gives way before "made it" starts, and a
+// score the service refuses is kept, with the not-sent phrase heard.
 #include <gtest/gtest.h>
 
 #include "game/shell/game_state.h"
@@ -14,9 +15,10 @@ namespace {
 
 class SendScoreScreen : public ::testing::Test {
  protected:
-  void StartGame(const std::string& serviceUrl) {
+  void StartGame(const std::string& serviceUrl, const std::string& scoreKey = {}) {
     testkit::WriteMenuFiles(dir);
-    dir.WriteText("settings.ini", "serviceUrl = " + serviceUrl + "\n");
+    dir.WriteText("settings.ini", "serviceUrl = " + serviceUrl + "\n" +
+                                      (scoreKey.empty() ? std::string() : "scoreKey = " + scoreKey + "\n"));
     ResetGameState();
     platform::VirtualReset(dir.path(), 1);
     platform::TraceSetSink([this](const std::string& line) { trace.push_back(testkit::ParseTraceLine(line)); });
@@ -42,11 +44,12 @@ class SendScoreScreen : public ::testing::Test {
     ASSERT_EQ(game.screen, SCREEN_SEND_SCORE);
     Key(key);
   }
-  bool Heard(const std::string& ev, const std::string& name) const {
-    for (const testkit::TraceLine& l : trace)
-      if (l.ev == ev && l.Str("name") == name) return true;
-    return false;
+  int IndexOf(const std::string& ev, const std::string& name) const {
+    for (std::size_t i = 0; i < trace.size(); ++i)
+      if (trace[i].ev == ev && trace[i].Str("name") == name) return static_cast<int>(i);
+    return -1;
   }
+  bool Heard(const std::string& ev, const std::string& name) const { return IndexOf(ev, name) >= 0; }
   testkit::GameDir dir;
   std::vector<testkit::TraceLine> trace;
 };
@@ -82,6 +85,34 @@ TEST_F(SendScoreScreen, DeadServiceKeepsThePointsAndNOrEscLeave) {
   }
   SendWith(1, 'Q');
   EXPECT_EQ(game.screen, SCREEN_SEND_SCORE) << "other keys leave the prompt playing";
+}
+
+TEST_F(SendScoreScreen, SendingStopsBeforeMadeItStarts) {
+  kvtest::TempDir data;
+  kvtest::ServiceProcess service;
+  ASSERT_TRUE(service.Start(data.path() + "/scores.db"));
+  StartGame(service.BaseUrl() + "/", "kvx917");  // written with a trailing slash: still the service
+  SendWith(2, 'Y');
+  const int sending = IndexOf("play", "game\\sending_score.vgz");
+  const int stopped = IndexOf("stop", "game\\sending_score.vgz");
+  const int madeIt = IndexOf("playwait", "game\\made_it.vgz");
+  ASSERT_GE(sending, 0);
+  ASSERT_GE(madeIt, 0);
+  EXPECT_TRUE(stopped > sending && stopped < madeIt) << "sending " << sending << ", stop " << stopped
+                                                       << ", made it " << madeIt;
+  EXPECT_EQ(game.matchPoints, 0);
+}
+
+TEST_F(SendScoreScreen, ARefusedScoreIsKeptAndTheNotSentPhraseIsHeard) {
+  kvtest::TempDir data;
+  kvtest::ServiceProcess service;
+  ASSERT_TRUE(service.Start(data.path() + "/scores.db"));
+  StartGame(service.BaseUrl() + "/", "wrong1");  // the service knows another key: 400
+  SendWith(2, 'Y');
+  EXPECT_GE(IndexOf("playwait", "game\\not_sent.vgz"), 0);
+  EXPECT_LT(IndexOf("playwait", "game\\made_it.vgz"), 0);
+  EXPECT_EQ(game.matchPoints, 2);
+  EXPECT_EQ(game.screen, SCREEN_MAIN_MENU);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "tests/support/child_process.h"
+
 namespace kvtest {
 namespace {
 
@@ -45,6 +47,15 @@ bool EnsurePrivateDisplay() {
   std::atexit(StopServer);
   ready = true;
   return true;
+}
+
+bool Xdotool(std::vector<std::string> args) {
+  args.insert(args.begin(), "/usr/bin/xdotool");
+  Child tool = Spawn(args);
+  int code = -1;
+  const bool ended = WaitExit(tool, 5000, &code);
+  Kill(tool);
+  return ended && code == 0;
 }
 
 }  // namespace kvtest
