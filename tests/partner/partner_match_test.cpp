@@ -78,6 +78,11 @@ class PartnerMatch : public PartnerPlay {
     return done();
   }
   Player& Side(bool isAnna) { return isAnna ? *anna : *bert; }
+  // Runs script on player p while the other one is served alongside.
+  void Keys(Player& p, const std::string& script) {
+    if (&p == anna.get()) Both(script);
+    else Both({}, script);
+  }
   void Keys(Player& p, const std::string& script) {
     if (&p == anna.get()) Both(script);
     else Both({}, script);
@@ -127,14 +132,10 @@ TEST_F(PartnerMatch, APassToThePartnerAGoalAndAPassToATeamMateReachBothSides) {
   const bool annaKicks = Last(*anna, "ballHolder") == 1;
   Player& kicker = Side(annaKicks);
   Player& other = Side(!annaKicks);
-  const auto keys = [&](Player& p, const std::string& script) {
-    if (&p == anna.get()) Both(script);
-    else Both({}, script);
-  };
   ASSERT_EQ(Last(kicker, "ballHolder"), 1);
   std::size_t mark = kicker.Mark();
   std::size_t otherMark = other.Mark();
-  keys(kicker, "key 1\nkey Space");
+  Keys(kicker, "key 1\nkey Space");
   EXPECT_EQ(Last(kicker, "ballHolder"), 107);
   EXPECT_EQ(Count(kicker, "send", "!107,1", mark), 1);
   EXPECT_TRUE(kicker.Has("playwait", "level1\\w_lost.vgz", mark)) << "the kicker's team lost the ball";
@@ -145,7 +146,7 @@ TEST_F(PartnerMatch, APassToThePartnerAGoalAndAPassToATeamMateReachBothSides) {
 
   // The partner's 7 shoots long forward at the centre of his sweep: the kicker's
   // goalkeeper gets the ball nobody controls there, and it runs past him.
-  keys(other, "key 7");
+  Keys(other, "key 7");
   ASSERT_TRUE(AtCentre(other, 7, "down Up\nkey Space\nup Up"));
   EXPECT_TRUE(other.Has("send", "!111,1", otherMark)) << other.Dump(otherMark);
   ASSERT_TRUE(Until([&] { return Last(kicker, "goalsPartner") == 1 && Last(other, "goalsPlayer") == 1; }))
@@ -179,7 +180,7 @@ TEST_F(PartnerMatch, APassToThePartnerAGoalAndAPassToATeamMateReachBothSides) {
   ASSERT_NE(way, nullptr) << code;
   mark = kicker.Mark();
   otherMark = other.Mark();
-  keys(other, std::string("key 1\n") + way->keys);
+  Keys(other, std::string("key 1\n") + way->keys);
   EXPECT_EQ(Last(other, "ballHolder"), way->to) << other.Dump(otherMark);
   EXPECT_EQ(Count(other, "send", "!" + std::to_string(way->to) + ",1", otherMark), 1);
   ASSERT_TRUE(Until([&] { return Last(kicker, "ballHolder") == Mirror(way->to); })) << kicker.Dump(mark);
@@ -240,16 +241,12 @@ TEST_F(PartnerMatch, ACorrectTackleIsHeardByThePartnerAFoulTackleGivesHimAPenalt
   const bool annaKicks = Last(*anna, "ballHolder") == 1;
   Player& kicker = Side(annaKicks);
   Player& other = Side(!annaKicks);
-  const auto keys = [&](Player& p, const std::string& script) {
-    if (&p == anna.get()) Both(script);
-    else Both({}, script);
-  };
-  keys(kicker, "key 1\nkey Space");  // short forward: to the partner's 7
+  Keys(kicker, "key 1\nkey Space");  // short forward: to the partner's 7
   ASSERT_TRUE(Until([&] { return Last(other, "ballHolder") == 7; }));
   // Player 1 against the partner's 7, the player right above him: a correct tackle.
   std::size_t mark = kicker.Mark();
   std::size_t otherMark = other.Mark();
-  keys(kicker, "key Space");
+  Keys(kicker, "key Space");
   const testkit::TraceLine* tackle = OnChannel(kicker, "send", "announce", mark);
   ASSERT_NE(tackle, nullptr);
   EXPECT_EQ(tackle->Str("text"), "#");
@@ -258,7 +255,7 @@ TEST_F(PartnerMatch, ACorrectTackleIsHeardByThePartnerAFoulTackleGivesHimAPenalt
   // Player 2 against the same 7: a foul, a penalty for the partner.
   mark = kicker.Mark();
   otherMark = other.Mark();
-  keys(kicker, "key 2\nkey Space");
+  Keys(kicker, "key 2\nkey Space");
   EXPECT_TRUE(kicker.Has("send", "&1", mark));
   EXPECT_EQ(Last(kicker, "tackleBlocked"), 1);
   EXPECT_EQ(Last(kicker, "restartPending"), 1);
@@ -273,7 +270,7 @@ TEST_F(PartnerMatch, ACorrectTackleIsHeardByThePartnerAFoulTackleGivesHimAPenalt
   for (int i = 0; i < 10; ++i) Both();
   mark = kicker.Mark();
   otherMark = other.Mark();
-  keys(kicker, "key Enter\nkey Down");
+  Keys(kicker, "key Enter\nkey Down");
   EXPECT_TRUE(kicker.Has("playwait", "level1\\catch.vgz", mark)) << kicker.Dump(mark);
   EXPECT_TRUE(kicker.Has("send", "@1", mark));
   ASSERT_TRUE(Until([&] { return Last(kicker, "ballHolder") == 11 && Last(other, "ballHolder") == 111; }))

@@ -4,6 +4,8 @@
 #include <span>
 #include <string>
 
+#include "game/match/match_fields.h"
+
 class JsonFields {
  public:
   JsonFields& Int(const char* key, int64_t v);
@@ -27,3 +29,5 @@ class JsonFields {
 void AppendScreenState(JsonFields& f);
 void AppendMatchState(JsonFields& f);
 void AppendPartnerMatchState(JsonFields& f);
+// A running announcement sequence: {"active","step","kind"}.
+[[nodiscard]] std::string SequenceJson(const MatchSequence& s);

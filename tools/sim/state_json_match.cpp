@@ -42,13 +42,13 @@ std::string JsonArray(const Record (&records)[kTeamSize], ToJson toJson) {
   return JsonList(texts);
 }
 
+}  // namespace
+
 std::string SequenceJson(const MatchSequence& s) {
   JsonFields f;
   f.Int("active", s.active).Int("step", s.step).Int("kind", s.kind);
   return f.TakeObject();
 }
-
-}  // namespace
 
 // The match's fields; controlledPlayer is the id of the player's controlled player, 0 when none.
 void AppendMatchState(JsonFields& f) {

@@ -1,16 +1,6 @@
 #include "game/shell/game_state.h"
 #include "tools/sim/state_json.h"
 
-namespace {
-
-std::string SequenceJson(const MatchSequence& s) {
-  JsonFields f;
-  f.Int("active", s.active).Int("step", s.step).Int("kind", s.kind);
-  return f.TakeObject();
-}
-
-}  // namespace
-
 // The networked match's own fields; goalsPartner is the match's goalsComputer, which
 // counts the partner's goals while a networked match runs.
 void AppendPartnerMatchState(JsonFields& f) {
