@@ -78,11 +78,6 @@ class PartnerMatch : public PartnerPlay {
     return done();
   }
   Player& Side(bool isAnna) { return isAnna ? *anna : *bert; }
-  // Runs script on player p while the other one is served alongside.
-  void Keys(Player& p, const std::string& script) {
-    if (&p == anna.get()) Both(script);
-    else Both({}, script);
-  }
   void Keys(Player& p, const std::string& script) {
     if (&p == anna.get()) Both(script);
     else Both({}, script);
