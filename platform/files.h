@@ -22,6 +22,8 @@ inline constexpr std::size_t kMaxPathChars = 999;  // the 1000-character path bu
 // renamed over path: a crash leaves the old file or the new one, never half of it.
 [[nodiscard]] bool WriteFileReplacing(const std::string& path, const uint8_t* bytes, std::size_t size);
 [[nodiscard]] bool RemoveFile(const std::string& path);
+// Creates one folder (its parent must exist); true when it was made.
+[[nodiscard]] bool MakeFolder(const std::string& path);
 // Removes the temporaries WriteFileReplacing leaves beside dir + name when it is killed
 // ("name.XXXXXX": regular files of ours only). Returns how many went.
 int RemoveStaleTemporaries(const std::string& dir, std::string_view name);

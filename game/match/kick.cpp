@@ -3,6 +3,7 @@
 #include <array>
 
 #include "game/match/match_internal.h"
+#include "game/partner/partner_match.h"
 #include "game/shell/game_state.h"
 #include "game/shell/random.h"
 
@@ -117,6 +118,11 @@ void MisdirectedPass() {
 }
 
 void Kick() {
+  // Against a partner the first kick on either side starts the saving on both.
+  if (game.partnerMatchOn && game.savingSuspended) {
+    PartnerSendControl("#1");
+    StartSaving();
+  }
   if (SequenceRunning()) return;
   if (game.throwInPending) {
     StopBallAndSteps();

@@ -199,6 +199,9 @@ void PlayKey(uint32_t key, int repeat, int leftHand) {
     case kKeyF2:
       if (!game.partnerMatchOn) SaveGame();  // the networked match saves itself
       break;
+    case kKeyF3:
+      if (game.partnerMatchOn && repeat == 0 && !game.isHost) PartnerMatchLoadAndSend();
+      break;
     case kKeyF4:
       if (game.partnerMatchOn && repeat == 0 && OpenChatFromMatch()) PartnerSendEventChecked("#");
       break;

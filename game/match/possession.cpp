@@ -218,4 +218,5 @@ void GiveBall(int id, bool openPlay) {
   PartnerSendBall(id, openPlay);
   AnnounceHolder();
   CpuBallSound();
+  PartnerMatchSave();
 }

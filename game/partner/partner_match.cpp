@@ -31,7 +31,6 @@ void ClearPartnerFlags() {
   game.restartPending = 0;
   game.tackleBlocked = 0;
   game.conceded = 0;
-  game.loadInProgress = 0;
 }
 
 // Every way out: the game-over screen with outcomeCode as it stands, the link closed.
@@ -108,6 +107,7 @@ bool PartnerMatchStart() {
   game.clockMinutes = kPartnerHalfMinutes;
   game.saveLocked = 1;
   game.savingSuspended = 1;
+  game.loadInProgress = 0;
   game.clockTicks = game.stepTicks = game.shoutTicks = 0;
   // Drawn with the difficulty last chosen, then the match plays at the hardest pace.
   game.ctrlAllowance = DrawCtrlAllowance();
@@ -267,11 +267,14 @@ void PartnerTakeBall(int32_t id, bool openPlay) {
   if (id != 109 && game.ctrlAllowance < 0) game.ctrlAllowance = DrawCtrlAllowance();
   TakeOver(id, openPlay);
   AnnounceHolder();
+  PartnerMatchSave();
 }
 
-void StartSaving() {}
-void PartnerMatchApplyTransfer(const std::string&) {}
-void PartnerTransferAnswered(bool) {}
+void ResetPartnerMatchFlags() {
+  ClearTransientFlags();
+  ClearPartnerFlags();
+  game.partnerMatchOn = 1;
+}
 
 std::string PeerTagged(char lead, int32_t number) {
   std::string text(1, lead);

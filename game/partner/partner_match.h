@@ -29,9 +29,15 @@ void PartnerRestartFollow(int32_t kind);
 void PartnerTackleWon();
 // A ball message; id already in this side's numbering.
 void PartnerTakeBall(int32_t id, bool openPlay);
-void StartSaving();
-void PartnerMatchApplyTransfer(const std::string& text);
-void PartnerTransferAnswered(bool applied);
+// Every flag of a match in progress cleared, but loadInProgress: for a continued match.
+void ResetPartnerMatchFlags();
+
+// The saved partner match, one record per partner login in the folder "from".
+void StartSaving();  // the first kick on either side ("#1"): saving begins
+void PartnerMatchSave();  // after every change of holder; nothing before StartSaving
+void PartnerMatchLoadAndSend();  // F3 on the guest
+void PartnerMatchApplyTransfer(const std::string& text);  // "#2|..." on the host
+void PartnerTransferAnswered(bool applied);  // "#3" / "#4" on the guest
 
 // A message of one leading character and a number ("@12", "&1").
 [[nodiscard]] std::string PeerTagged(char lead, int32_t number);

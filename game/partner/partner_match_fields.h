@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "game/match/match_fields.h"
+#include "game/screens/saved_game_format.h"
 
 struct PartnerMatchState {
   uint8_t partnerMatchOn = 0;   // the match's operations follow the partner's rules
@@ -19,5 +20,6 @@ struct PartnerMatchState {
   uint8_t tackleBlocked = 0;    // this side's tackle was a foul: Space does nothing
   uint8_t conceded = 0;         // the last goal was against this side (its restart follows)
   uint8_t savingSuspended = 0;
-  uint8_t loadInProgress = 0;
+  uint8_t loadInProgress = 0;   // a transfer is being prepared, sent or applied on this side
+  SavedMatch beforeTransfer;    // the guest's match before F3, back if the host refuses
 };

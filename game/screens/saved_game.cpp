@@ -32,9 +32,7 @@ uint32_t SelectionKey(int32_t index) {
 
 }  // namespace
 
-void SaveGame() {
-  if (game.saveLocked == 1) return;
-  game.saveLocked = 1;
+SavedMatch CaptureSavedMatch() {
   SavedMatch m;
   m.passDir = game.passDir;
   m.ballHolder = game.ballHolder;
@@ -50,6 +48,30 @@ void SaveGame() {
   m.controlledIndex = ControlledIndex();
   m.crowdVolume = game.crowdVolume;
   m.difficulty = game.difficulty;
+  return m;
+}
+
+uint32_t RestoreSavedMatch(const SavedMatch& m) {
+  game.passDir = m.passDir;
+  game.ballHolder = m.ballHolder;
+  game.goalsPlayer = m.goalsPlayer;
+  game.goalsComputer = m.goalsComputer;
+  game.matchMinutes = m.matchMinutes;
+  game.clockMinutes = m.clockMinutes;
+  game.clockSeconds = m.clockSeconds;
+  game.half = m.half;
+  game.directionCode = m.directionCode;
+  game.reactionCountdown = m.reactionCountdown;
+  game.fallCountdown = m.fallCountdown;
+  game.crowdVolume = m.crowdVolume;
+  game.difficulty = m.difficulty;
+  return SelectionKey(m.controlledIndex);
+}
+
+void SaveGame() {
+  if (game.saveLocked == 1) return;
+  game.saveLocked = 1;
+  const SavedMatch m = CaptureSavedMatch();
   std::array<uint8_t, kSavedGameBytes> bytes;
   const std::string path = platform::ResolveGamePath(game.gameDir, kSavedGameName);
   // A save that cannot be written leaves the match running; F2 stays locked.
@@ -70,20 +92,7 @@ bool LoadSavedGame() {
   if (!DecodeSavedMatch(bytes.data(), static_cast<std::size_t>(read), m)) return false;
 
   ResetPlayers();
-  game.passDir = m.passDir;
-  game.ballHolder = m.ballHolder;
-  game.goalsPlayer = m.goalsPlayer;
-  game.goalsComputer = m.goalsComputer;
-  game.matchMinutes = m.matchMinutes;
-  game.clockMinutes = m.clockMinutes;
-  game.clockSeconds = m.clockSeconds;
-  game.half = m.half;
-  game.directionCode = m.directionCode;
-  game.reactionCountdown = m.reactionCountdown;
-  game.fallCountdown = m.fallCountdown;
-  const uint32_t selectionKey = SelectionKey(m.controlledIndex);
-  game.crowdVolume = m.crowdVolume;
-  game.difficulty = m.difficulty;
+  const uint32_t selectionKey = RestoreSavedMatch(m);
   // The save is used up only once the match can really run: missing match sounds
   // must not cost the player his saved game.
   if (!LoadMatchSounds()) return false;

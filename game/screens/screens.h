@@ -49,6 +49,12 @@ bool MatchTimeKey(uint32_t key, int repeat, int leftHand);
 // LoadSavedGame the main menu's load game item: true when the saved match runs again.
 void SaveGame();
 [[nodiscard]] bool LoadSavedGame();
+// The running match as the record holds it, and back (the networked match saves the
+// same record). RestoreSavedMatch stores every field but the controlled player and
+// gives the key that selects him again ('1'..'9', '0', Enter, or 11 for nobody).
+struct SavedMatch;
+[[nodiscard]] SavedMatch CaptureSavedMatch();
+[[nodiscard]] uint32_t RestoreSavedMatch(const SavedMatch& m);
 
 // The help pages over the match against the computer: a voice menu of recorded
 // topics, opened by the help request (F1) while the match freezes. OpenHelp loads

@@ -114,4 +114,6 @@ bool WriteFileReplacing(const std::string& path, const uint8_t* bytes, std::size
 
 bool RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
 
+bool MakeFolder(const std::string& path) { return ::mkdir(path.c_str(), 0755) == 0; }
+
 }  // namespace platform

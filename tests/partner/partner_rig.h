@@ -77,8 +77,9 @@ class Player {
  public:
   // matchSounds: the networked match's sounds and the result phrases, so that the match
   // can start (without them it cannot, and both games leave partner play).
+  // installationId: empty, the game makes its own on its first start.
   Player(const std::string& login, const std::string& address, const std::string& serviceUrl, int portBase,
-         bool matchSounds = false, int seed = 1) {
+         bool matchSounds = false, int seed = 1, const std::string& installationId = {}) {
     dir.WriteStartupFiles(100, 100);
     if (matchSounds) {
       for (const MatchSoundEntry& e : PartnerMatchSoundEntries()) dir.WriteSound(e.name, 100);
@@ -88,7 +89,8 @@ class Player {
     for (const std::string& name : PartnerSoundNames()) dir.WriteSound(name, 100);
     dir.WriteText("config.dat", "Pat\nPlayer\nnone\n" + login);
     dir.WriteText("settings.ini", "serviceUrl = " + serviceUrl + "\npeerPortBase = " + std::to_string(portBase) +
-                                      "\nlistenAddress = " + address + "\n");
+                                      "\nlistenAddress = " + address + "\n" +
+                                      (installationId.empty() ? "" : "installationId = " + installationId + "\n"));
     child = kvtest::Spawn({std::string(KV_BINARY_DIR) + "/kickvox-sim", "--dir", dir.path(), "--no-render", "--seed",
                            std::to_string(seed)});
   }
@@ -178,7 +180,8 @@ class PartnerPlay : public ::testing::Test {
     ASSERT_NE(portBase, 0);
   }
   std::unique_ptr<Player> Join(const std::string& login, const std::string& address) {
-    return std::make_unique<Player>(login, address, service.BaseUrl(), portBase, matchSounds, seed++);
+    return std::make_unique<Player>(login, address, service.BaseUrl(), portBase, matchSounds, seed++,
+                                    installation.empty() ? "" : installation + "-" + login);
   }
   // Anna waits in the list; Bert enters after her and invites her. Anna hears the question.
   void Invite() {
@@ -200,6 +203,8 @@ class PartnerPlay : public ::testing::Test {
   std::unique_ptr<Player> anna, bert;
   bool matchSounds = false;  // Join gives the games what the match needs
   int seed = 1;
+  // Set: each login keeps one installation from game to game, as on a player's computer.
+  std::string installation;
 };
 
 }  // namespace partnerrig

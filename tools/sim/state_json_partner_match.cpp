@@ -1,3 +1,4 @@
+#include "game/screens/saved_game_format.h"
 #include "game/shell/game_state.h"
 #include "tools/sim/state_json.h"
 
@@ -23,5 +24,6 @@ void AppendPartnerMatchState(JsonFields& f) {
       .Int("conceded", g.conceded)
       .Int("savingSuspended", g.savingSuspended)
       .Int("loadInProgress", g.loadInProgress)
+      .Str("beforeTransfer", SavedMatchFieldsText(g.beforeTransfer))
       .Int("isHost", g.isHost);
 }
