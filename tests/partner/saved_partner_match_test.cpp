@@ -72,7 +72,7 @@ class SavedPartnerMatch : public ::testing::Test {
   std::unique_ptr<MatchRig> rig;
 };
 
-TEST_F(SavedPartnerMatch, SavingBeginsWithTheFirstKickAndNamesTheRecordOnlyByAPossibleLogin) {
+TEST_F(SavedPartnerMatch, SavingBeginsWithThePartnersFirstKickAndNamesTheRecordOnlyByAPossibleLogin) {
   const struct {
     const char* login;
     bool saved;
