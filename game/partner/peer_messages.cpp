@@ -45,6 +45,8 @@ std::size_t TokenLength(std::string_view t, PartnerChannel channel, bool hostSid
       if (hostSide) {
         if (t[0] == '@' || t[0] == '&') return 1;
         if (t.substr(0, 2) == "#1") return 2;
+        // The guest's first kick and his F3 may come in one read; the transfer runs to its end.
+        if (t.substr(0, 2) == "#2") return t.size();
         return 0;
       }
       if (t[0] == '1' || t[0] == '2') return 1;

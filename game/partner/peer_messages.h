@@ -51,8 +51,8 @@ struct PeerMessage {
 // (it reads the guest's messages). chatScreen: the chat screen is current. The text is
 // cut at the first NUL byte; a text that matches no rule gives no message. Where the
 // channel's messages can be told apart (main, announce, ball, the guest's control channel,
-// and the host's half over, full time and "#1"), each message of a merged read is acted
-// on; elsewhere only the first.
+// and the host's half over, full time and "#1", and a transfer after them, which takes
+// the rest of the read), each message of a merged read is acted on; elsewhere only the first.
 [[nodiscard]] std::vector<PeerMessage> ParsePeerRead(PartnerChannel channel, bool hostSide, bool chatScreen,
                                                      std::string_view read);
 

@@ -96,6 +96,7 @@ TEST(PeerMessages, MergedReadsActOnEveryMessageWhereTheyCanBeToldApart) {
   EXPECT_EQ(Ops(C::Control, false, false, "1#1"), (std::vector<Expect>{{PeerOp::Accepted}, {PeerOp::SavingStarts}}));
   EXPECT_EQ(Ops(C::Control, true, false, "@&"), (std::vector<Expect>{{PeerOp::HalfOver}, {PeerOp::FullTime}}));
   EXPECT_EQ(Ops(C::Control, true, false, "#1@"), (std::vector<Expect>{{PeerOp::SavingStarts}, {PeerOp::HalfOver}}));
+  EXPECT_EQ(Ops(C::Control, true, false, "#1#2|5|"), (std::vector<Expect>{{PeerOp::SavingStarts}, {PeerOp::Transfer}}));
   // Where the rest cannot be told apart, the first message takes the whole read.
   EXPECT_EQ(Ops(C::Event, false, false, "^^"), (std::vector<Expect>{{PeerOp::Goal}}));
   EXPECT_EQ(Ops(C::Main, true, false, "!bert|1&"), (std::vector<Expect>{{PeerOp::Handshake}}));
