@@ -7,6 +7,7 @@
 
 #include "game/match/match.h"
 #include "game/match/match_internal.h"
+#include "game/partner/chat.h"
 #include "game/partner/partner_match_sound_table.h"
 #include "game/partner/peer_link.h"
 #include "game/screens/screens.h"
@@ -36,6 +37,7 @@ void ClearPartnerFlags() {
 // Every way out: the game-over screen with outcomeCode as it stands, the link closed.
 void Leave() {
   game.tickEnabled = 0;
+  CloseChatForMatchEnd();
   game.matchLeft = 1;
   platform::TraceEvent("partner_match_left")
       .Int("goalsPlayer", game.goalsPlayer)
@@ -312,13 +314,15 @@ void PartnerResumeKey() {
   Resume();
 }
 
-// The chat screen comes with the next part of partner play: until then it cannot open.
 bool OpenChatFromMatch() {
-  if (game.half > 2) return false;
-  game.tickEnabled = 1;
-  return false;
+  if (!Live()) return false;
+  // Both pressed F4 at once: the partner's "#" finds this side in the chat already.
+  if (game.screen == SCREEN_VOICE_CHAT) return true;
+  if (!EnterChat()) {
+    game.tickEnabled = 1;
+    return false;
+  }
+  StopMatchSounds();
+  SwitchScreen(SCREEN_VOICE_CHAT);
+  return true;
 }
-void LeaveChat() {}
-void PartnerWritingStarted() {}
-void PartnerWritingStopped() {}
-void ChatLineArrived(const std::string&) {}

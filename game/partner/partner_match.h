@@ -53,9 +53,6 @@ void PartnerPauseKey();
 void PartnerResumeKey();
 void PartnerQuit();  // Esc
 
-// Chat: false refuses the partner's request (the link answers "~").
+// F4 or the partner's "#": the chat screen (game/partner/chat.h). False refuses the
+// partner's request (the link answers "~").
 [[nodiscard]] bool OpenChatFromMatch();
-void LeaveChat();
-void PartnerWritingStarted();
-void PartnerWritingStopped();
-void ChatLineArrived(const std::string& text);

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "game/partner/chat.h"
 #include "game/partner/matchmaking.h"
 #include "game/partner/partner.h"
 #include "game/partner/partner_match.h"

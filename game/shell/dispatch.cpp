@@ -2,6 +2,7 @@
 #include <array>
 
 #include "game/match/match.h"
+#include "game/partner/chat.h"
 #include "game/partner/partner.h"
 #include "game/partner/partner_match.h"
 #include "game/profile/send_score.h"
@@ -24,7 +25,8 @@ struct ScreenHandlers {
   void (*keyUp)(uint32_t key);
 };
 
-// Blank cells: the chat, still to come. The networked match is entered by its handshake.
+// The networked match is entered by its handshake, the chat from the match; the chat's
+// keys come through chat mode below, and none before its first tick.
 const std::array<ScreenHandlers, 14> kScreens = {{
     {SCREEN_INTRO, nullptr, IntroTick, IntroKey, nullptr},
     {SCREEN_MAIN_MENU, EnterMainMenu, MainMenuTick, MainMenuKey, nullptr},
@@ -37,7 +39,7 @@ const std::array<ScreenHandlers, 14> kScreens = {{
     {SCREEN_MATCH, MatchStart, MatchTick, MatchKeyDown, MatchKeyUp},
     {SCREEN_PARTNER_MATCH, nullptr, PartnerMatchTick, PartnerMatchKey, PartnerMatchKeyUp},
     {SCREEN_PARTNER_SELECT, nullptr, PartnerSelectTick, PartnerSelectKey, nullptr},
-    {SCREEN_VOICE_CHAT, nullptr, nullptr, nullptr, nullptr},
+    {SCREEN_VOICE_CHAT, nullptr, ChatTick, nullptr, nullptr},
     {SCREEN_PARTNER_MENU, EnterPartnerMenu, nullptr, PartnerMenuKey, nullptr},
     {SCREEN_MATCH_TIME, EnterMatchTime, MatchTimeTick, MatchTimeKey, nullptr},
 }};
@@ -46,22 +48,6 @@ const ScreenHandlers* Current() {
   for (const ScreenHandlers& s : kScreens)
     if (s.screen == game.screen) return &s;
   return nullptr;
-}
-
-// Keys the chat boxes leave to the game while chat mode is on.
-bool IsChatCommandKey(uint32_t key) {
-  switch (key) {
-    case kKeyEnter: case kKeyEscape: case kKeyPageUp: case kKeyPageDown: case kKeyF3: case kKeyF5:
-    case kKeyF6: case kKeyF7: case kKeyF8: case kKeyF9:
-      return true;
-    default:
-      return false;
-  }
-}
-
-void ChatCommandKey(uint32_t key) {
-  if (key == kKeyEscape) return;  // Esc is swallowed in chat mode
-  // The chat commands arrive with partner chat.
 }
 
 }  // namespace
@@ -77,8 +63,8 @@ bool PreTranslateMessage(const WindowMessage& m) {
   // The relay's announcement is noted, then the message goes on like any other.
   if (m.kind == MessageKind::Registered) RelayNotify(m.id, m.wparam);
   if (game.chatMode) {
-    if (m.kind == MessageKind::KeyDown && IsChatCommandKey(m.key)) {
-      ChatCommandKey(m.key);
+    if (m.kind == MessageKind::KeyDown && IsChatKey(m.key)) {
+      ChatKey(m.key);
       return true;
     }
     return false;

@@ -6,6 +6,7 @@
 
 #include "game/audio/sound.h"
 #include "game/match/match_fields.h"
+#include "game/partner/chat_fields.h"
 #include "game/partner/partner_fields.h"
 #include "game/partner/partner_match_fields.h"
 #include "game/screens/screen_fields.h"
@@ -35,7 +36,7 @@ inline constexpr int kNumberSoundCount = 64;
 inline constexpr int kLessonsMenuSoundCount = 4;
 
 // Each room keeps its own fields in a base of its own; all are read as game.field.
-struct GameState : MatchFields, ScreenFields, PartnerFields, PartnerMatchState {
+struct GameState : MatchFields, ScreenFields, PartnerFields, PartnerMatchState, ChatFields {
   // Shared fields.
   uint32_t screen = 0;
   int32_t tickEnabled = 0;

@@ -39,7 +39,7 @@ void RelayNotify(uint32_t message, uintptr_t wparam) {
 void RelaySpeak(std::string_view text) {
   platform::ClipboardSetText(text);
   platform::PostWindowMessage(game.speechWindow, game.speechMessage, kRelaySpeak, 0);
-  platform::TraceEvent("relay_speak").Str("text", text);
+  platform::TraceEvent("speak").Str("text", text);
 }
 
 void RelaySilence() {

@@ -7,5 +7,6 @@ namespace platform {
 void VirtualResetClock(uint32_t seed);
 // A new run renders at the full rate until the driver says otherwise.
 void VirtualResetAudio();
+void VirtualResetChat();
 
 }  // namespace platform

@@ -4,7 +4,11 @@
 // and a windowless main window. Only programs that link the virtual library call these.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
+
+#include "platform/chat_controls.h"
 
 namespace platform {
 
@@ -26,6 +30,9 @@ void VirtualAdvance(int ms);
 [[nodiscard]] bool VirtualWindowClosed();
 // Makes the next WindowStartTimer fail (to test start-up failures).
 void VirtualFailTimer(bool fail);
+// Typed characters: into the focused chat box while the chat controls show; the box that
+// had the focus (the read-only history keeps its text), none when no box had it.
+std::optional<ChatBox> VirtualChatType(std::string_view text);
 
 // Set after VirtualReset and before the sound device opens.
 void AudioUseLowRateLoopback(bool lowRate);

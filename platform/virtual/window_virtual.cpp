@@ -16,6 +16,7 @@ bool failTimer = false;
 
 void VirtualReset(const std::string& dir, uint32_t seed) {
   VirtualResetClock(seed);
+  VirtualResetChat();
   programDir = dir;
   if (!programDir.empty() && programDir.back() != '/') programDir += '/';
   timerRunning = false;

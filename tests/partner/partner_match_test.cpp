@@ -200,7 +200,7 @@ TEST_F(PartnerMatch, HomeRepeatsTheBallOnTheGuestOnlyAndNeitherF4NorF1NorF2Leave
   Both("key F4\nkey F1\nkey F2", "key F4\nkey F1\nkey F2");
   for (Player* p : {anna.get(), bert.get()}) {
     const std::size_t from = p == anna.get() ? a : b;
-    EXPECT_FALSE(p->Has("send", {}, from)) << "no chat yet, no help, no save";
+    EXPECT_FALSE(p->Has("send", {}, from)) << "no chat (these games have no chat sounds), no help, no save";
     EXPECT_EQ(Last(*p, "screen"), SCREEN_PARTNER_MATCH);
     EXPECT_EQ(Last(*p, "helpShown"), 0);
     EXPECT_EQ(Last(*p, "tickEnabled"), 1);

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "game/audio/plain_waves.h"
+#include "game/partner/chat_sound_table.h"
 #include "game/partner/partner_match_sound_table.h"
 #include "game/partner/partner_sound_table.h"
 #include "game/screens/game_over_sound_table.h"
@@ -79,12 +80,15 @@ class Player {
   // can start (without them it cannot, and both games leave partner play).
   // installationId: empty, the game makes its own on its first start.
   Player(const std::string& login, const std::string& address, const std::string& serviceUrl, int portBase,
-         bool matchSounds = false, int seed = 1, const std::string& installationId = {}) {
+         bool matchSounds = false, int seed = 1, const std::string& installationId = {},
+         bool chatSounds = false) {
     dir.WriteStartupFiles(100, 100);
     if (matchSounds) {
       for (const MatchSoundEntry& e : PartnerMatchSoundEntries()) dir.WriteSound(e.name, 100);
       for (const OutcomeSound& o : OutcomeSounds()) dir.WriteSound(o.name, 100);
     }
+    if (chatSounds)
+      for (const std::string& name : ChatSoundNames()) dir.WriteSound(name, 100);
     dir.WriteSound(kCheckConnectedSoundName, 100);
     for (const std::string& name : PartnerSoundNames()) dir.WriteSound(name, 100);
     dir.WriteText("config.dat", "Pat\nPlayer\nnone\n" + login);
@@ -181,7 +185,7 @@ class PartnerPlay : public ::testing::Test {
   }
   std::unique_ptr<Player> Join(const std::string& login, const std::string& address) {
     return std::make_unique<Player>(login, address, service.BaseUrl(), portBase, matchSounds, seed++,
-                                    installation.empty() ? "" : installation + "-" + login);
+                                    installation.empty() ? "" : installation + "-" + login, chatSounds);
   }
   // Anna waits in the list; Bert enters after her and invites her. Anna hears the question.
   void Invite() {
@@ -202,6 +206,7 @@ class PartnerPlay : public ::testing::Test {
   int portBase = 0;
   std::unique_ptr<Player> anna, bert;
   bool matchSounds = false;  // Join gives the games what the match needs
+  bool chatSounds = false;   // ... and what the chat needs
   int seed = 1;
   // Set: each login keeps one installation from game to game, as on a player's computer.
   std::string installation;

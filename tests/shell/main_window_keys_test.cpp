@@ -2,11 +2,13 @@
 // codes and flags the game expects, and a held key sends no key-up until it is let go.
 #include <QApplication>
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <gtest/gtest.h>
 #include <memory>
 
 #include "game/shell/game_state.h"
 #include "game/shell/shell.h"
+#include "platform/chat_controls.h"
 #include "platform/keys.h"
 #include "platform/qt/program/main_window.h"
 #include "platform/qt/keymap.h"
@@ -110,6 +112,42 @@ TEST_F(MainWindowKeys, LeftAndRightShiftReachTheMatchApart) {
   Send(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier, 42, false);
   Send(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier, 54, false);
   EXPECT_EQ(game.speechQueue[0], 7);
+}
+
+// The chat boxes show what a partner sends as it stands, keep the reader's place when a
+// line arrives, and in chat mode get the typed keys but never Enter.
+TEST_F(MainWindowKeys, ChatBoxesTakePlainTextKeepTheViewAndTypedKeysButNoLineBreak) {
+  platform::ChatControls* chat = window->CreateChatControls();
+  window->show();
+  platform::ChatControlsShow(true);
+  using platform::ChatBox;
+  platform::ChatBoxSetText(ChatBox::History, "<b>x</b> &amp;");
+  platform::ChatHistoryAppendLine("<i>y</i>");
+  EXPECT_EQ(platform::ChatBoxText(ChatBox::History), "<b>x</b> &amp;\n<i>y</i>");
+
+  std::string many;
+  for (int i = 0; i < 60; ++i) many += "line " + std::to_string(i) + "\n";
+  many.pop_back();
+  platform::ChatBoxSetText(ChatBox::History, many);
+  QApplication::processEvents();
+  QScrollBar* bar = chat->messages->verticalScrollBar();
+  bar->setValue(bar->maximum() / 3);
+  QApplication::processEvents();
+  const int first = chat->messages->cursorForPosition(QPoint(0, 0)).blockNumber();
+  ASSERT_GT(first, 0);
+  platform::ChatHistoryAppendLine("from partner: hello");
+  QApplication::processEvents();
+  EXPECT_EQ(chat->messages->cursorForPosition(QPoint(0, 0)).blockNumber(), first);
+
+  game.screen = SCREEN_VOICE_CHAT;
+  game.chatMode = 1;
+  platform::ChatBoxFocus(ChatBox::Input);
+  for (auto [key, text] : {std::pair{Qt::Key_H, "h"}, std::pair{Qt::Key_I, "i"}, std::pair{Qt::Key_Return, "\r"}}) {
+    QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(chat->input, &e);
+  }
+  // Enter tried to send (no partner here) and the box kept its line, unbroken.
+  EXPECT_EQ(platform::ChatBoxText(ChatBox::Input), "hi");
 }
 
 }  // namespace

@@ -13,6 +13,9 @@
 
 namespace {
 constexpr int kTickMs = 50;
+// A relay window no process owns: the game takes the relay as known, and what it posts
+// there is lost; the trace's "speak" shows what the relay was asked to say.
+constexpr platform::WindowHandle kStandInRelay = 0xFFFFFF;
 }  // namespace
 
 Sim::Sim(const SimOptions& options, platform::TraceSink sink, platform::AudioTap tap) {
@@ -79,6 +82,17 @@ void Sim::Run(const ScriptCommand& c) {
       break;
     case CommandKind::Net:
       platform::PeerServeEvents(static_cast<int>(c.count));
+      break;
+    case CommandKind::Type: {
+      const std::optional<platform::ChatBox> box = platform::VirtualChatType(c.text);
+      platform::TraceEvent("typed")
+          .Str("text", c.text)
+          .Str("box", !box ? "none" : *box == platform::ChatBox::Input ? "input" : "history");
+      break;
+    }
+    case CommandKind::Relay:
+      game.speechWindow = c.text == "on" ? kStandInRelay : 0;
+      platform::TraceEvent("relay_stand_in").Int("known", game.speechWindow != 0 ? 1 : 0);
       break;
     case CommandKind::Dump:
       platform::TraceEvent("state").Raw("state", '{' + GameStateJsonFields() + '}');

@@ -26,6 +26,14 @@ bool Number(std::string_view word, int64_t& out) {
 
 bool ParseScriptLine(std::string_view line, ScriptCommand& out, std::string& error) {
   out = ScriptCommand{};
+  // Typed text is taken as it stands, '#' and spaces included.
+  constexpr std::string_view kType = "type ";
+  if (line.substr(0, kType.size()) == kType) {
+    out.kind = CommandKind::Type;
+    out.text = std::string(line.substr(kType.size()));
+    if (!out.text.empty() && out.text.back() == '\r') out.text.pop_back();
+    return true;
+  }
   line = line.substr(0, line.find('#'));
   const std::vector<std::string_view> w = Words(line);
   if (w.empty()) return true;
@@ -50,6 +58,12 @@ bool ParseScriptLine(std::string_view line, ScriptCommand& out, std::string& err
   if (verb == "dump") {
     out.kind = CommandKind::Dump;
     return w.size() == 1 ? true : fail("dump takes nothing");
+  }
+  if (verb == "relay") {
+    out.kind = CommandKind::Relay;
+    if (w.size() != 2 || (w[1] != "on" && w[1] != "off")) return fail("relay needs on or off");
+    out.text = std::string(w[1]);
+    return true;
   }
   if (verb == "down" || verb == "up" || verb == "key") {
     out.kind = verb == "down" ? CommandKind::Down : verb == "up" ? CommandKind::Up : CommandKind::Key;

@@ -6,13 +6,14 @@
 
 #include "tools/sim/key_names.h"
 
-enum class CommandKind { None, Tick, Wait, UntilQuiet, Down, Up, Key, Dump, Net };
+enum class CommandKind { None, Tick, Wait, UntilQuiet, Down, Up, Key, Dump, Net, Type, Relay };
 
 struct ScriptCommand {
   CommandKind kind = CommandKind::None;  // None: blank or comment line
   int64_t count = 0;                     // ticks, or milliseconds (virtual, or real for net)
   KeyInfo key{};
   bool repeat = false;
+  std::string text;  // type: the characters; relay: "on" or "off"
 };
 
 // False with a message in error when the line is not a command.

@@ -1,5 +1,6 @@
 #include "game/screens/saved_game_format.h"
 #include "game/shell/game_state.h"
+#include "platform/chat_controls.h"
 #include "tools/sim/state_json.h"
 
 // The networked match's own fields; goalsPartner is the match's goalsComputer, which
@@ -26,4 +27,9 @@ void AppendPartnerMatchState(JsonFields& f) {
       .Int("loadInProgress", g.loadInProgress)
       .Str("beforeTransfer", SavedMatchFieldsText(g.beforeTransfer))
       .Int("isHost", g.isHost);
+  // The chat: its counters and what its two boxes hold (chatMode is a shared field).
+  f.Int("chatLineCount", g.chatLineCount)
+      .Int("chatLineIndex", g.chatLineIndex)
+      .Str("chatInput", platform::ChatBoxText(platform::ChatBox::Input))
+      .Str("chatHistory", platform::ChatBoxText(platform::ChatBox::History));
 }

@@ -95,6 +95,13 @@ platform::ChatControls* DevivavDlg::CreateChatControls() {
   chat_.input->setGeometry(client.left() + 5, 130, client.width() - 10, 70);
   chat_.listCaption->setBuddy(chat_.messages);
   chat_.sendCaption->setBuddy(chat_.input);
+  // Screen readers name each box by its caption.
+  chat_.messages->setAccessibleName("List of messages");
+  chat_.input->setAccessibleName("Send message");
+  // Plain text only: neither a partner's line nor a paste is read as markup.
+  chat_.messages->setAcceptRichText(false);
+  chat_.input->setAcceptRichText(false);
+  chat_.messages->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
   for (QWidget* w : {static_cast<QWidget*>(chat_.listCaption), static_cast<QWidget*>(chat_.messages),
                      static_cast<QWidget*>(chat_.sendCaption), static_cast<QWidget*>(chat_.input)})
     w->hide();

@@ -38,6 +38,8 @@ class DevivavDlg : public QDialog {
   void StopTimer();
   void RequestClose();
   platform::ChatControls* CreateChatControls();
+  // The chat controls once created, else null.
+  platform::ChatControls* Chat() { return chat_.input ? &chat_ : nullptr; }
 
   static DevivavDlg* instance;
 
