@@ -124,8 +124,10 @@ void PartnerMatchApplyTransfer(const std::string& text) {
   game.loadInProgress = 1;
   SavedMatch m;
   const bool lead = text.compare(0, kTransferLead.size(), kTransferLead) == 0;
-  // Refused as game.dat is; nothing of it is used and this match goes on.
-  if (!lead || !DecodeSavedMatchFields(std::string_view(text).substr(kTransferLead.size()), m,
+  // Refused as game.dat is; nothing of it is used and this match goes on. Refused too
+  // while this side is in the chat (the partner's F4 crossed his F3): continuing would
+  // leave the chat's keys and controls on over the match.
+  if (game.screen == SCREEN_VOICE_CHAT || !lead || !DecodeSavedMatchFields(std::string_view(text).substr(kTransferLead.size()), m,
                                        SavedRecordKind::Partner)) {
     TraceTransfer("refused");
     SoundPlay(Snd(kPartnerMatchCantLoad), 0, 0);

@@ -155,6 +155,15 @@ TEST_F(SavedPartnerMatch, TheHostAdoptsAGoodTransferTheOtherWayRoundAndRefusesAB
   PartnerDispatchRead(PartnerChannel::Control, true, "#2|" + Fields(kGood));
   EXPECT_EQ(ControlSent(mark), "");
   EXPECT_EQ(game.goalsComputer, 0);
+  // One that comes while this side is in the chat is refused, and the chat stays.
+  Start(true, "bert");
+  SwitchScreen(SCREEN_VOICE_CHAT);
+  const std::size_t inChat = rig->Mark();
+  PartnerDispatchRead(PartnerChannel::Control, true, "#2|" + Fields(kGood));
+  EXPECT_EQ(ControlSent(inChat), "#4 ");
+  EXPECT_EQ(game.screen, SCREEN_VOICE_CHAT);
+  EXPECT_EQ(game.goalsComputer, 0);
+  EXPECT_EQ(game.loadInProgress, 0);
 }
 
 TEST_F(SavedPartnerMatch, TheGuestsF3ContinuesAtOnceAndTheHostsRefusalBringsBackTheNewMatch) {
