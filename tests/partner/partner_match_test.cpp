@@ -598,6 +598,31 @@ TEST_P(PartnerMatchTackledPass, GoesWhereTheDrawSaysOnBothSides) {
 INSTANTIATE_TEST_SUITE_P(EachWay, PartnerMatchTackledPass, ::testing::ValuesIn(kTackledPassCases),
                          [](const auto& p) { return std::string(p.param.name); });
 
+// Player 9's ball that nobody kicks runs off the end of his sweep: against a partner it
+// goes on in the direction of the last kick, up from player 4 to the partner's
+// goalkeeper, where the computer match would send it to the right. The seed gives the
+// side that kicks off pass cues to the right at player 1 and forward at player 4.
+TEST_F(PartnerMatch, PlayerNinesLooseBallGoesOnInTheLastKicksDirection) {
+  seed = 12;
+  Start();
+  const bool annaKicks = Last(*anna, "ballHolder") == 1;
+  Player& us = Side(annaKicks);
+  Player& them = Side(!annaKicks);
+  ASSERT_EQ(Last(us, "directionCode"), 2) << "the seed no longer gives this cue: pick another";
+  Keys(us, "key 1\nkey Right\nkey Space");
+  ASSERT_EQ(Last(us, "ballHolder"), 4);
+  ASSERT_EQ(Last(us, "directionCode"), 1) << "the seed no longer gives this cue: pick another";
+  Keys(us, "key 4");
+  ASSERT_TRUE(AtCentre(us, 4, "down Up\nkey Space\nup Up"));  // long, forward: to 9, who is not controlled
+  ASSERT_EQ(Last(us, "ballHolder"), 9);
+  const std::size_t u = us.Mark();
+  const std::size_t w = them.Mark();
+  ASSERT_TRUE(Until([&] { return Holds(us, them, 111); })) << us.Dump(u) << "---\n" << them.Dump(w);
+  EXPECT_TRUE(us.Has("send", "!111,1", u));
+  EXPECT_TRUE(them.Has("recv", "!111,1", w));
+  EXPECT_FALSE(us.Has("send", "!101,1", u)) << "not to the right, as player 9's shot from the computer match";
+}
+
 // Esc on one side: both end the match once, without result, and close the link.
 class PartnerMatchEsc : public PartnerMatch, public ::testing::WithParamInterface<bool> {};
 
