@@ -661,6 +661,25 @@ TEST_F(PartnerMatch, APartnerWhoseGameIsKilledEndsTheMatchOnceWithoutResult) {
   EXPECT_EQ(Last(*anna, "outcomeCode"), 10);
 }
 
+// The partner's game is killed and the player presses P before his own game has noticed:
+// the request cannot go out, he hears why, and the match ends once without result.
+TEST_F(PartnerMatch, APauseOrResumeThatCannotBeSentSaysTheConnectionIsLost) {
+  Start();
+  kvtest::Kill(bert->child);
+  const std::size_t a = anna->Mark();
+  // The first send may still reach the closed connection; the next ones find it reset.
+  anna->Run("key P\nkey P\nkey P\nkey P");
+  ASSERT_TRUE(Serve({anna.get()}, [&] { return anna->Has("partner_match_left", {}, a); })) << anna->Dump(a);
+  anna->Run("net 20\ntick 2");
+  const int lost = anna->Index("playwait", "level2\\lost_connection.vgz", a);
+  ASSERT_GE(lost, 0) << anna->Dump(a);
+  EXPECT_GT(anna->Index("partner_match_left", {}, a), lost) << "heard before the match ends";
+  EXPECT_EQ(Count(*anna, "partner_match_left", {}), 1);
+  EXPECT_TRUE(anna->Has("play", "game\\say_game_over.vgz", a));
+  EXPECT_EQ(Last(*anna, "outcomeCode"), 10);
+  EXPECT_EQ(Last(*anna, "matchPoints"), 0);
+}
+
 // Two halves of 20 minutes with nobody at the keys: free kicks after 20 s of holding
 // pass the ball to and fro; the guest ends each half and the match, the host follows.
 TEST_F(PartnerMatch, AWholeMatchWithoutKeysRunsToTheSameResultOnBothSides) {
