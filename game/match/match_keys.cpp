@@ -78,7 +78,8 @@ void GoalkeeperCatch() {
     SoundPlayWait(Snd(kMatchCatch), 0, 0);
     game.catchCountdown -= 1;
     if (game.catchCountdown < 0) {
-      game.catchCountdown = Random() % 3 - game.difficulty + 6;  // 3 to 5 against a partner (difficulty 6)
+      // Against a partner the count starts again at 3 to 5, as at the kick-off.
+      game.catchCountdown = game.partnerMatchOn ? Random() % 3 + 3 : Random() % 3 - game.difficulty + 6;
       if (game.partnerMatchOn) game.restartPending = 1;
       RefereeEvent(RefereeKind::CatchFoul);
     } else {

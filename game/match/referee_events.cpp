@@ -93,6 +93,9 @@ constexpr std::array<Celebration, 2> kCelebrations = {{
     {&MatchFields::goalsComputer, true, kMatchGoal2, -300, 2000, -500, 10000},
 }};
 
+// The follow sequence's step once it has called a corner (the out's steps are 1 to 3).
+constexpr int32_t kFollowCornerCalled = 10;
+
 void Award(OutSequence& out, bool follow) {
   const int cell = FindCell(out.cell);
   if (cell >= 0 && follow) {
@@ -225,12 +228,16 @@ void RunOut(OutSequence& out, bool follow) {
     return;
   }
   const int h = game.ballHolder;
-  if (h == 1 || h == 2 || h == 101 || h == 102) {  // next to a goal line: a corner
+  const bool nextToGoalLine = h == 1 || h == 2 || h == 101 || h == 102;
+  // The follower looks at the holder once, after the whistle: the partner's ball message
+  // for the restart may arrive while the phrases play and must not change the call.
+  const bool corner = follow ? out.step == kFollowCornerCalled || (out.step == 1 && nextToGoalLine) : nextToGoalLine;
+  if (corner) {
     if (follow) {
       if (SoundIsPlaying(Snd(kMatchCorner))) return;
       if (out.step == 1) {
         SoundPlay(Snd(kMatchCorner), 0, 0);
-        out.step = 2;
+        out.step = kFollowCornerCalled;
         return;
       }
       out.active = 0;

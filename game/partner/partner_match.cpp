@@ -58,9 +58,24 @@ void TraceHalfOver() {
       .Int("goalsPartner", game.goalsComputer);
 }
 
+// A request of the player's (pause, resume, chat) is being sent.
+bool requestSending = false;
+
 void LostConnection() {
   SoundPlayWait(Snd(kPartnerMatchLostConnection), 0, 0);
   PartnerQuit();
+}
+
+// Sends the player's request; false when it could not go out, and the match is then
+// over. A connection found reset by the send is closed within it, ending the match
+// there (PartnerMatchAbort says why).
+bool SendRequest(PartnerChannel channel, std::string_view text) {
+  requestSending = true;
+  const bool sent = PartnerSend(channel, text);
+  requestSending = false;
+  if (game.matchLeft) return false;
+  if (!sent) LostConnection();
+  return sent;
 }
 
 void Pause() {
@@ -189,6 +204,7 @@ void PartnerMatchEnd() {
 
 void PartnerMatchAbort() {
   if (!game.partnerMatchOn || game.matchLeft) return;
+  if (requestSending) SoundPlayWait(Snd(kPartnerMatchLostConnection), 0, 0);
   Leave();
 }
 
@@ -294,24 +310,14 @@ void PartnerSendEvent(std::string_view text) { PartnerSend(PartnerChannel::Event
 void PartnerSendAnnounce(std::string_view text) { PartnerSend(PartnerChannel::Announce, text); }
 void PartnerSendControl(std::string_view text) { PartnerSend(PartnerChannel::Control, text); }
 
-void PartnerSendEventChecked(std::string_view text) {
-  if (!PartnerSend(PartnerChannel::Event, text)) LostConnection();
-}
+void PartnerSendEventChecked(std::string_view text) { SendRequest(PartnerChannel::Event, text); }
 
 void PartnerPauseKey() {
-  if (!PartnerSend(PartnerChannel::Ball, "*1")) {
-    LostConnection();
-    return;
-  }
-  Pause();
+  if (SendRequest(PartnerChannel::Ball, "*1")) Pause();
 }
 
 void PartnerResumeKey() {
-  if (!PartnerSend(PartnerChannel::Ball, "*2")) {
-    LostConnection();
-    return;
-  }
-  Resume();
+  if (SendRequest(PartnerChannel::Ball, "*2")) Resume();
 }
 
 bool OpenChatFromMatch() {
