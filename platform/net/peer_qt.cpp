@@ -197,15 +197,25 @@ bool PeerConnect(PeerSocket* s, const std::string& host, uint16_t port, const st
 bool PeerSend(PeerSocket* s, std::string_view bytes) {
   if (!s || !s->socket || s->socket->state() != QAbstractSocket::ConnectedState) return false;
   QPointer<QTcpSocket> socket(s->socket);
-  if (socket->write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()))
-    return false;
-  // Straight to the system when it has room: no turn of the event loop, no wait.
-  socket->flush();
-  if (socket->bytesToWrite() == 0) return true;
-  // Blocking as a send is: until the bytes have gone to the system.
-  WaitUntil([&] { return !socket || socket->bytesToWrite() == 0 || socket->state() != QAbstractSocket::ConnectedState; },
-            kPeerConnectTimeoutMs);
-  return socket && socket->bytesToWrite() == 0;
+  // A connection found reset while writing is closed by Qt with its queue emptied: that
+  // empty queue is no proof that the bytes went.
+  bool failed = false;
+  const QMetaObject::Connection watch =
+      QObject::connect(socket, &QAbstractSocket::errorOccurred, [&failed] { failed = true; });
+  const auto sent = [&] {
+    if (socket->write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()))
+      return false;
+    // Straight to the system when it has room: no turn of the event loop, no wait.
+    socket->flush();
+    if (failed || !socket) return false;
+    if (socket->bytesToWrite() == 0) return true;
+    // Blocking as a send is: until the bytes have gone to the system.
+    WaitUntil([&] { return failed || !socket || socket->bytesToWrite() == 0 || socket->state() != QAbstractSocket::ConnectedState; },
+              kPeerConnectTimeoutMs);
+    return !failed && socket && socket->bytesToWrite() == 0;
+  }();
+  QObject::disconnect(watch);
+  return sent;
 }
 
 int64_t PeerRead(PeerSocket* s, char* buffer, std::size_t max) {

@@ -1,8 +1,11 @@
 // The peer sockets on Qt Network, both ends in one process: what arrives while a receive
 // notification is inside a blocking connect is announced afterwards, and closing a
-// connection oneself gives no close notification (only the other end hears it).
+// connection oneself gives no close notification (only the other end hears it), and a send
+// that meets a reset connection fails.
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <array>
@@ -113,6 +116,32 @@ TEST(PeerQt, ClosingOneselfIsNoCloseNotificationTheOtherEndHearsIt) {
   EXPECT_EQ(closes.size(), 1u) << "destroying a socket tells nobody";
   platform::PeerSetHandler(nullptr);
   platform::PeerDestroy(accepted);
+}
+
+// The partner's game is gone (its system answered with a reset) before this side has
+// served the close: the send must say it failed, so the caller can tell the player.
+TEST(PeerQt, ASendThatMeetsAResetConnectionFails) {
+  const int listener = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof at;
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+  ASSERT_EQ(listen(listener, 1), 0);
+  ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&at), &length), 0);
+  PeerSocket* client = platform::PeerCreate(11);
+  ASSERT_TRUE(platform::PeerConnect(client, "127.0.0.1", ntohs(at.sin_port), ""));
+  const int far = accept(listener, nullptr, nullptr);
+  ASSERT_GE(far, 0);
+  ASSERT_TRUE(platform::PeerSend(client, "before"));
+  const linger reset{1, 0};  // close with a reset, as a killed process's system may
+  ASSERT_EQ(setsockopt(far, SOL_SOCKET, SO_LINGER, &reset, sizeof reset), 0);
+  close(far);
+  usleep(50'000);  // the reset reaches this side's system; nothing is served meanwhile
+  EXPECT_FALSE(platform::PeerSend(client, "after"));
+  platform::PeerDestroy(client);
+  close(listener);
 }
 
 }  // namespace
