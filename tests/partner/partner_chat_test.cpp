@@ -12,12 +12,6 @@ namespace {
 
 using namespace partnerrig;
 
-int64_t Last(const Player& p, const std::string& field) {
-  for (auto it = p.lines.rbegin(); it != p.lines.rend(); ++it)
-    if (it->ev == "state") return it->Int(field);
-  return -999999;
-}
-
 std::string LastText(const Player& p, const std::string& field) {
   for (auto it = p.lines.rbegin(); it != p.lines.rend(); ++it)
     if (it->ev == "state") return it->Str(field);
@@ -32,30 +26,12 @@ std::string Texts(const Player& p, std::string_view ev, std::size_t from) {
   return all;
 }
 
-class PartnerChat : public PartnerPlay {
+class PartnerChat : public PartnerMatchPlay {
  protected:
   // Both in the match with the chat's sounds, the kick-off phrase over on both.
   void Start() {
-    matchSounds = true;
     chatSounds = true;
-    Invite();
-    anna->Run("key Y");
-    ASSERT_TRUE(Until([&] {
-      return Last(*anna, "screen") == SCREEN_PARTNER_MATCH && Last(*bert, "screen") == SCREEN_PARTNER_MATCH &&
-             Last(*anna, "kickoffPending") == 0 && Last(*bert, "kickoffPending") == 0;
-    })) << anna->Dump() << "---\n" << bert->Dump();
-  }
-  // One tick on each side, sockets served before it.
-  void Both(const std::string& annaScript = {}, const std::string& bertScript = {}) {
-    anna->Run(annaScript.empty() ? "net 2\ntick 1" : annaScript + "\nnet 2\ntick 1");
-    bert->Run(bertScript.empty() ? "net 2\ntick 1" : bertScript + "\nnet 2\ntick 1");
-  }
-  bool Until(const std::function<bool()>& done, int rounds = 600) {
-    for (int i = 0; i < rounds; ++i) {
-      if (done()) return true;
-      Both();
-    }
-    return done();
+    PartnerMatchPlay::Start();
   }
   bool BothInChat() { return Last(*anna, "chatMode") == 1 && Last(*bert, "chatMode") == 1; }
 };

@@ -19,12 +19,6 @@ namespace {
 
 using namespace partnerrig;
 
-int64_t Last(const Player& p, const std::string& field) {
-  for (auto it = p.lines.rbegin(); it != p.lines.rend(); ++it)
-    if (it->ev == "state") return it->Int(field);
-  return -999999;
-}
-
 int Count(const Player& p, std::string_view ev, std::string_view text, std::size_t from = 0) {
   int n = 0;
   for (std::size_t i = from; i < p.lines.size(); ++i)
@@ -38,13 +32,6 @@ const testkit::TraceLine* OnChannel(const Player& p, std::string_view ev, std::s
   for (std::size_t i = from; i < p.lines.size(); ++i)
     if (p.lines[i].ev == ev && p.lines[i].Str("channel") == channel) return &p.lines[i];
   return nullptr;
-}
-
-int OnChannelCount(const Player& p, std::string_view ev, std::string_view channel) {
-  int n = 0;
-  for (const testkit::TraceLine& l : p.lines)
-    if (l.ev == ev && l.Str("channel") == channel) ++n;
-  return n;
 }
 
 // The ball position of own player id, from the state line's player records.
@@ -78,39 +65,8 @@ const Way* WayFromOne(int64_t code) {
 // The other side's number for a player: own players 1..11 are the partner's 101..111.
 int64_t Mirror(int64_t id) { return id < 99 ? id + 100 : id - 100; }
 
-class PartnerMatch : public PartnerPlay {
+class PartnerMatch : public PartnerMatchPlay {
  protected:
-  // Both games in the match, the kick-off phrase over on both.
-  void Start() {
-    matchSounds = true;
-    Invite();
-    anna->Run("key Y");
-    // The guest's repeat of the toss reaches the host too: arriving after a first kick,
-    // it would take the ball back there.
-    ASSERT_TRUE(Serve({anna.get(), bert.get()}, [&] {
-      return Last(*anna, "screen") == SCREEN_PARTNER_MATCH && Last(*bert, "screen") == SCREEN_PARTNER_MATCH &&
-             Last(*anna, "kickoffPending") == 0 && Last(*bert, "kickoffPending") == 0 &&
-             OnChannelCount(*anna, "recv", "ball") == OnChannelCount(*bert, "send", "ball");
-    })) << Last(*anna, "screen") << " " << Last(*bert, "screen") << " " << Last(*anna, "kickoffPending") << " "
-        << Last(*bert, "kickoffPending") << "\n" << anna->Dump() << "---\n" << bert->Dump();
-  }
-  // One tick on each side, sockets served before it.
-  void Both(const std::string& annaScript = {}, const std::string& bertScript = {}) {
-    anna->Run(annaScript.empty() ? "net 2\ntick 1" : annaScript + "\nnet 2\ntick 1");
-    bert->Run(bertScript.empty() ? "net 2\ntick 1" : bertScript + "\nnet 2\ntick 1");
-  }
-  bool Until(const std::function<bool()>& done, int rounds = 600) {
-    for (int i = 0; i < rounds; ++i) {
-      if (done()) return true;
-      Both();
-    }
-    return done();
-  }
-  Player& Side(bool isAnna) { return isAnna ? *anna : *bert; }
-  void Keys(Player& p, const std::string& script) {
-    if (&p == anna.get()) Both(script);
-    else Both({}, script);
-  }
   // Both sides agree that own is this side's holder (own < 100) or the partner's.
   bool Holds(Player& us, Player& them, int64_t id) {
     return Last(us, "ballHolder") == id && Last(them, "ballHolder") == Mirror(id);

@@ -15,6 +15,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -159,6 +160,20 @@ class Player {
   std::vector<testkit::TraceLine> lines;
 };
 
+// The number of the last state line's field, -999999 before the first state line.
+int64_t Last(const Player& p, const std::string& field) {
+  for (auto it = p.lines.rbegin(); it != p.lines.rend(); ++it)
+    if (it->ev == "state") return it->Int(field);
+  return -999999;
+}
+
+int OnChannelCount(const Player& p, std::string_view ev, std::string_view channel) {
+  int n = 0;
+  for (const testkit::TraceLine& l : p.lines)
+    if (l.ev == ev && l.Str("channel") == channel) ++n;
+  return n;
+}
+
 // Serves both games' sockets and ticks them along until done() holds.
 inline bool Serve(const std::vector<Player*>& players, const std::function<bool()>& done, int rounds = 600) {
   for (int i = 0; i < rounds; ++i) {
@@ -210,6 +225,43 @@ class PartnerPlay : public ::testing::Test {
   int seed = 1;
   // Set: each login keeps one installation from game to game, as on a player's computer.
   std::string installation;
+};
+
+
+// Two games in a networked match, ticked round by round.
+class PartnerMatchPlay : public PartnerPlay {
+ protected:
+  // Both games in the match, the kick-off phrase over on both.
+  void Start() {
+    matchSounds = true;
+    Invite();
+    anna->Run("key Y");
+    // The guest's repeat of the toss reaches the host too: arriving after a first kick,
+    // it would take the ball back there.
+    ASSERT_TRUE(Serve({anna.get(), bert.get()}, [&] {
+      return Last(*anna, "screen") == SCREEN_PARTNER_MATCH && Last(*bert, "screen") == SCREEN_PARTNER_MATCH &&
+             Last(*anna, "kickoffPending") == 0 && Last(*bert, "kickoffPending") == 0 &&
+             OnChannelCount(*anna, "recv", "ball") == OnChannelCount(*bert, "send", "ball");
+    })) << Last(*anna, "screen") << " " << Last(*bert, "screen") << " " << Last(*anna, "kickoffPending") << " "
+        << Last(*bert, "kickoffPending") << "\n" << anna->Dump() << "---\n" << bert->Dump();
+  }
+  // One tick on each side, sockets served before it.
+  void Both(const std::string& annaScript = {}, const std::string& bertScript = {}) {
+    anna->Run(annaScript.empty() ? "net 2\ntick 1" : annaScript + "\nnet 2\ntick 1");
+    bert->Run(bertScript.empty() ? "net 2\ntick 1" : bertScript + "\nnet 2\ntick 1");
+  }
+  bool Until(const std::function<bool()>& done, int rounds = 600) {
+    for (int i = 0; i < rounds; ++i) {
+      if (done()) return true;
+      Both();
+    }
+    return done();
+  }
+  Player& Side(bool isAnna) { return isAnna ? *anna : *bert; }
+  void Keys(Player& p, const std::string& script) {
+    if (&p == anna.get()) Both(script);
+    else Both({}, script);
+  }
 };
 
 }  // namespace partnerrig
