@@ -43,15 +43,15 @@ void HideAndEmptyControls() {
   platform::ChatBoxSetText(ChatBox::Input, "");
 }
 
+void Speak(ChatBox box) { RelaySpeak(platform::ChatBoxText(box)); }
+
+}  // namespace
+
 void ReleaseChatSounds() {
   SoundSetStopAll(game.chatSounds);
   SoundSetRelease(game.chatSounds, game.chatSoundsReleased);
   game.chatSoundsLoaded = 0;
 }
-
-void Speak(ChatBox box) { RelaySpeak(platform::ChatBoxText(box)); }
-
-}  // namespace
 
 bool EnterChat() {
   if (!SoundSetLoad(game.chatSounds, ChatSoundNames(), game.chatSoundsReleased)) return false;

@@ -19,6 +19,8 @@ void ChatKey(uint32_t key);
 void LeaveChat();
 // The end of the match while the chat is open: the controls and sounds go, no resume.
 void CloseChatForMatchEnd();
+// Stops and releases the chat sounds, once however often it is called.
+void ReleaseChatSounds();
 
 void ChatLineArrived(const std::string& text);
 void PartnerWritingStarted();

@@ -1,5 +1,7 @@
 // Start-up, painting, help and tear-down of the main window.
 #include "common/profile/profile.h"
+#include "game/match/match.h"
+#include "game/partner/chat.h"
 #include "game/partner/peer_link.h"
 #include "game/audio/plain_waves.h"
 #include "game/screens/screens.h"
@@ -101,6 +103,9 @@ void OnDestroy() {
   SoundReleaseListener(game.partnerListener);
   game.partnerListener = nullptr;
   game.partnerSoundsLoaded = 0;
+  // Closing the window in a match or in the chat: their sounds go with the rest.
+  ReleaseChatSounds();
+  ReleaseMatchSounds();
   ReleaseMainMenuSounds();
   ReleaseDifficultySounds();
   ReleaseLessonsMenuSounds();

@@ -40,7 +40,6 @@ MatchRig::MatchRig(const RigOptions& options) {
 }
 
 MatchRig::~MatchRig() {
-  ReleaseMatchSounds();  // a match still running when the test ends
   sim.reset();
 }
 
