@@ -38,7 +38,7 @@ std::vector<int16_t> MonoCopy(const uint8_t* samples, const WaveFormat& f, std::
 
 void ApplyGains(AudioBuffer* b) {
   const float volume = GainOf(b->volume);
-  if (b->spatial) {
+  if (b->sourceCount == 1) {
     alSourcef(b->sources[0], AL_GAIN, volume);
     return;
   }
@@ -69,7 +69,8 @@ AudioBuffer* AudioCreate(std::string_view name, const WaveFormat& f, const uint8
   auto* b = new AudioBuffer;
   b->name = std::string(name);
   b->spatial = spatial;
-  b->sourceCount = spatial ? 1 : 2;
+  const bool pair = !spatial && !audio.flatAsMono;
+  b->sourceCount = pair ? 2 : 1;
   b->frames = static_cast<int64_t>(frames);
   b->rate = f.samplesPerSec;
   alGetError();
@@ -81,11 +82,12 @@ AudioBuffer* AudioCreate(std::string_view name, const WaveFormat& f, const uint8
     return nullptr;
   }
   const auto rate = static_cast<ALsizei>(f.samplesPerSec);
-  if (spatial) {
+  if (!pair) {
     std::vector<int16_t> mono = MonoCopy(samples, f, frames);
     alBufferData(b->buffers[0], AL_FORMAT_MONO16, mono.data(),
                  static_cast<ALsizei>(mono.size() * 2), rate);
-    alSourcei(b->sources[0], AL_SOURCE_RELATIVE, AL_FALSE);
+    // An unheard 2D sound stays on the listener.
+    alSourcei(b->sources[0], AL_SOURCE_RELATIVE, spatial ? AL_FALSE : AL_TRUE);
   } else {
     for (int side = 0; side < 2; ++side) {
       std::vector<int16_t> copy = SideCopy(samples, f, frames, side);

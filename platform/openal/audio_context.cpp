@@ -40,6 +40,7 @@ void AudioClose() {
   audio.device = nullptr;
   audio.context = nullptr;
   audio.modelled = false;
+  audio.flatAsMono = false;
 }
 
 bool AudioIsOpen() { return audio.device != nullptr; }
