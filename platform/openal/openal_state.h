@@ -18,7 +18,8 @@ struct AudioBuffer {
   std::string name;
   bool spatial = false;
   int sourceCount = 0;  // 2 for a 2D sound (left-only, right-only), 1 for 3D or unheard 2D
-  ALuint buffers[2] = {0, 0};
+  ALuint buffers[2] = {0, 0};  // shared by every live handle of the same file and samples
+  uint64_t contentHash = 0;
   ALuint sources[2] = {0, 0};
   int32_t pan = 0;
   int32_t volume = 0;

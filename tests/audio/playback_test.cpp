@@ -81,6 +81,30 @@ TEST_F(Playback, StopThenResumeContinuesAndPlayRestarts) {
   SoundRelease(h);
 }
 
+// Sound tables that name one file twice get two sounds that play, stop and go apart
+// (they share the samples underneath).
+TEST_F(Playback, AFileLoadedTwiceIsTwoSounds) {
+  SoundHandle a = Tone("t\\twice.vgz", 500);
+  SoundHandle b = SoundLoad("t\\twice.vgz");
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  SoundLoop(a, -10000, 0);  // left only
+  SoundLoop(b, 10000, 0);   // right only
+  std::vector<int16_t> out = Settled(200);
+  EXPECT_GT(ChannelDb(out, 0), -20);
+  EXPECT_GT(ChannelDb(out, 1), -20);
+  SoundStop(a);
+  out = Settled(200);
+  EXPECT_LT(ChannelDb(out, 0), -80) << "stopping one leaves the other";
+  EXPECT_GT(ChannelDb(out, 1), -20);
+  SoundRelease(b);
+  SoundLoop(a, 0, 0);
+  out = Settled(200);
+  EXPECT_GT(ChannelDb(out, 0), -20) << "releasing one keeps the other's samples";
+  EXPECT_GT(ChannelDb(out, 1), -20);
+  SoundRelease(a);
+}
+
 TEST_F(Playback, StatusTellsPlayingOnceFromLooping) {
   SoundHandle h = Tone("t\\status.vgz", 200);
   EXPECT_FALSE(SoundIsPlaying(h));
