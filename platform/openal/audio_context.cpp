@@ -29,6 +29,10 @@ bool MakeGameContext(ALCdevice* device, const std::vector<ALCint>& attrs) {
 
 void AudioClose() {
   if (!audio.device) return;
+  if (audio.beforeClose) {
+    audio.beforeClose();
+    audio.beforeClose = nullptr;
+  }
   for (AudioBuffer* b : audio.live) {
     DestroyBufferObjects(b);
     delete b;

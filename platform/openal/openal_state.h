@@ -46,6 +46,7 @@ struct AudioState {
   // length and rate, so it starts, ends and loops at the same moments, for a quarter
   // of the samples to mix and keep.
   bool flatAsMono = false;
+  void (*beforeClose)() = nullptr;  // the backend's last look at the open device
 };
 
 extern AudioState audio;
