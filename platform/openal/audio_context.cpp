@@ -33,10 +33,9 @@ void AudioClose() {
     audio.beforeClose();
     audio.beforeClose = nullptr;
   }
-  for (AudioBuffer* b : audio.live) {
-    DestroyBufferObjects(b);
-    delete b;
-  }
+  // All first, then the records: a handle's buffers go with the last handle that holds them.
+  for (AudioBuffer* b : audio.live) DestroyBufferObjects(b);
+  for (AudioBuffer* b : audio.live) delete b;
   audio.live.clear();
   alcMakeContextCurrent(nullptr);
   alcDestroyContext(audio.context);

@@ -93,16 +93,17 @@ TEST_F(Playback, AFileLoadedTwiceIsTwoSounds) {
   std::vector<int16_t> out = Settled(200);
   EXPECT_GT(ChannelDb(out, 0), -20);
   EXPECT_GT(ChannelDb(out, 1), -20);
-  SoundStop(a);
+  SoundStop(b);
   out = Settled(200);
-  EXPECT_LT(ChannelDb(out, 0), -80) << "stopping one leaves the other";
-  EXPECT_GT(ChannelDb(out, 1), -20);
-  SoundRelease(b);
-  SoundLoop(a, 0, 0);
-  out = Settled(200);
-  EXPECT_GT(ChannelDb(out, 0), -20) << "releasing one keeps the other's samples";
-  EXPECT_GT(ChannelDb(out, 1), -20);
+  EXPECT_GT(ChannelDb(out, 0), -20);
+  EXPECT_LT(ChannelDb(out, 1), -80) << "stopping one leaves the other";
   SoundRelease(a);
+  SoundLoop(b, 0, 0);
+  out = Settled(200);
+  EXPECT_GT(ChannelDb(out, 0), -20) << "releasing the first keeps the second's samples";
+  EXPECT_GT(ChannelDb(out, 1), -20);
+  // Both left to the device's close, which frees the shared samples once.
+  ASSERT_NE(SoundLoad("t\\twice.vgz"), nullptr);
 }
 
 TEST_F(Playback, StatusTellsPlayingOnceFromLooping) {
