@@ -1,7 +1,8 @@
 #pragma once
 // The sound device on OpenAL Soft. A 2D buffer is a pair of direct-channel sources
 // (left-only and right-only copies) so pan follows the exact law; a 3D buffer is
-// one mono source placed around the listener (HRTF when the device has it).
+// one mono source placed around the listener (HRTF when the device has it). Where nobody
+// hears the output (the driver's low rate and no render) a 2D buffer is one mono source.
 // Real: the sound card (platform/real). Driver and tests: the loopback device
 // rendered as virtual time passes (platform/virtual).
 #include <cstdint>

@@ -38,7 +38,7 @@ std::vector<int16_t> MonoCopy(const uint8_t* samples, const WaveFormat& f, std::
 
 void ApplyGains(AudioBuffer* b) {
   const float volume = GainOf(b->volume);
-  if (b->spatial) {
+  if (b->sourceCount == 1) {
     alSourcef(b->sources[0], AL_GAIN, volume);
     return;
   }
@@ -47,6 +47,33 @@ void ApplyGains(AudioBuffer* b) {
   const float right = volume * (b->pan < 0 ? GainOf(b->pan) : 1.0f);
   alSourcef(b->sources[0], AL_GAIN, left);
   alSourcef(b->sources[1], AL_GAIN, right);
+}
+
+uint64_t ContentHash(const uint8_t* bytes, std::size_t size, const WaveFormat& f) {
+  uint64_t h = 1469598103934665603ull;  // FNV-1a over the samples and their format
+  auto mix = [&h](const uint8_t* p, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+  };
+  mix(bytes, size);
+  mix(reinterpret_cast<const uint8_t*>(&f), sizeof f);
+  return h;
+}
+
+// A file some sound tables name twice is kept once: a live handle of the same name and
+// samples lends its buffers (each handle still has sources of its own).
+const AudioBuffer* SameSamples(const AudioBuffer* b) {
+  for (const AudioBuffer* other : audio.live)
+    if (other != b && other->sourceCount == b->sourceCount && other->spatial == b->spatial &&
+        other->contentHash == b->contentHash && other->frames == b->frames && other->rate == b->rate &&
+        other->name == b->name)
+      return other;
+  return nullptr;
+}
+
+bool BuffersLentTo(const AudioBuffer* b) {
+  for (const AudioBuffer* other : audio.live)
+    if (other != b && other->sourceCount > 0 && other->buffers[0] == b->buffers[0]) return true;
+  return false;
 }
 
 bool Playing(const AudioBuffer* b) {
@@ -69,11 +96,15 @@ AudioBuffer* AudioCreate(std::string_view name, const WaveFormat& f, const uint8
   auto* b = new AudioBuffer;
   b->name = std::string(name);
   b->spatial = spatial;
-  b->sourceCount = spatial ? 1 : 2;
+  const bool pair = !spatial && !audio.flatAsMono;
+  b->sourceCount = pair ? 2 : 1;
   b->frames = static_cast<int64_t>(frames);
   b->rate = f.samplesPerSec;
+  b->contentHash = ContentHash(samples, frames * frameBytes, f);
+  const AudioBuffer* lender = SameSamples(b);
   alGetError();
-  alGenBuffers(b->sourceCount, b->buffers);
+  if (lender) std::copy(lender->buffers, lender->buffers + 2, b->buffers);
+  else alGenBuffers(b->sourceCount, b->buffers);
   alGenSources(b->sourceCount, b->sources);
   if (alGetError() != AL_NO_ERROR) {
     DestroyBufferObjects(b);
@@ -81,16 +112,19 @@ AudioBuffer* AudioCreate(std::string_view name, const WaveFormat& f, const uint8
     return nullptr;
   }
   const auto rate = static_cast<ALsizei>(f.samplesPerSec);
-  if (spatial) {
-    std::vector<int16_t> mono = MonoCopy(samples, f, frames);
-    alBufferData(b->buffers[0], AL_FORMAT_MONO16, mono.data(),
-                 static_cast<ALsizei>(mono.size() * 2), rate);
-    alSourcei(b->sources[0], AL_SOURCE_RELATIVE, AL_FALSE);
+  if (!pair) {
+    if (!lender) {
+      std::vector<int16_t> mono = MonoCopy(samples, f, frames);
+      alBufferData(b->buffers[0], AL_FORMAT_MONO16, mono.data(), static_cast<ALsizei>(mono.size() * 2), rate);
+    }
+    // An unheard 2D sound stays on the listener.
+    alSourcei(b->sources[0], AL_SOURCE_RELATIVE, spatial ? AL_FALSE : AL_TRUE);
   } else {
     for (int side = 0; side < 2; ++side) {
-      std::vector<int16_t> copy = SideCopy(samples, f, frames, side);
-      alBufferData(b->buffers[side], AL_FORMAT_STEREO16, copy.data(),
-                   static_cast<ALsizei>(copy.size() * 2), rate);
+      if (!lender) {
+        std::vector<int16_t> copy = SideCopy(samples, f, frames, side);
+        alBufferData(b->buffers[side], AL_FORMAT_STEREO16, copy.data(), static_cast<ALsizei>(copy.size() * 2), rate);
+      }
       // Straight to the output channel: no spatial processing, the pan law stays exact.
       alSourcei(b->sources[side], AL_DIRECT_CHANNELS_SOFT, AL_TRUE);
       alSourcei(b->sources[side], AL_SOURCE_RELATIVE, AL_TRUE);
@@ -111,7 +145,7 @@ void DestroyBufferObjects(AudioBuffer* b) {
   alSourceStopv(b->sourceCount, b->sources);
   for (int i = 0; i < b->sourceCount; ++i) alSourcei(b->sources[i], AL_BUFFER, 0);
   alDeleteSources(b->sourceCount, b->sources);
-  alDeleteBuffers(b->sourceCount, b->buffers);
+  if (!BuffersLentTo(b)) alDeleteBuffers(b->sourceCount, b->buffers);
   b->sourceCount = 0;
 }
 

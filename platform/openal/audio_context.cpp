@@ -29,10 +29,13 @@ bool MakeGameContext(ALCdevice* device, const std::vector<ALCint>& attrs) {
 
 void AudioClose() {
   if (!audio.device) return;
-  for (AudioBuffer* b : audio.live) {
-    DestroyBufferObjects(b);
-    delete b;
+  if (audio.beforeClose) {
+    audio.beforeClose();
+    audio.beforeClose = nullptr;
   }
+  // All first, then the records: a handle's buffers go with the last handle that holds them.
+  for (AudioBuffer* b : audio.live) DestroyBufferObjects(b);
+  for (AudioBuffer* b : audio.live) delete b;
   audio.live.clear();
   alcMakeContextCurrent(nullptr);
   alcDestroyContext(audio.context);
@@ -40,6 +43,7 @@ void AudioClose() {
   audio.device = nullptr;
   audio.context = nullptr;
   audio.modelled = false;
+  audio.flatAsMono = false;
 }
 
 bool AudioIsOpen() { return audio.device != nullptr; }

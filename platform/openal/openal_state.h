@@ -17,8 +17,9 @@ namespace platform {
 struct AudioBuffer {
   std::string name;
   bool spatial = false;
-  int sourceCount = 0;  // 2 for a 2D sound (left-only, right-only), 1 for 3D
-  ALuint buffers[2] = {0, 0};
+  int sourceCount = 0;  // 2 for a 2D sound (left-only, right-only), 1 for 3D or unheard 2D
+  ALuint buffers[2] = {0, 0};  // shared by every live handle of the same file and samples
+  uint64_t contentHash = 0;
   ALuint sources[2] = {0, 0};
   int32_t pan = 0;
   int32_t volume = 0;
@@ -41,6 +42,11 @@ struct AudioState {
   ALCcontext* context = nullptr;
   std::vector<AudioBuffer*> live;
   bool modelled = false;  // nothing is rendered: play states come from AdvanceModelled
+  // Nobody hears the output: a 2D sound is one mono source instead of the pair. Same
+  // length and rate, so it starts, ends and loops at the same moments, for a quarter
+  // of the samples to mix and keep.
+  bool flatAsMono = false;
+  void (*beforeClose)() = nullptr;  // the backend's last look at the open device
 };
 
 extern AudioState audio;

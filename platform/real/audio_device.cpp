@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/audio_watch.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/openal/openal_state.h"
@@ -147,6 +148,15 @@ bool NewThreadRunsRealTime(const std::set<int>& before) {
   return false;
 }
 
+// KICKVOX_MIXER_LATENESS: how often the mixer fell behind while the game ran, said on closing.
+void ReportLateness() {
+  const MixerLateness r = AudioWatchLatenessStop();
+  const AudioBuffering b = AudioBufferingInForce();
+  const double bufferMs = b.frequency ? 1000.0 * b.periodFrames * b.periods / b.frequency : 0.0;
+  std::fprintf(stderr, "kickvox: sound mixer late by a whole buffer (%.1f ms) %d times in %.0f s, by two periods %d times; worst lag %.1f ms\n",
+               bufferMs, r.lateByBuffer, r.seconds, r.lateByTwoPeriods, r.worstMs);
+}
+
 }  // namespace
 
 void AudioPrepareLowLatency(const std::string& configDir) {
@@ -202,6 +212,11 @@ bool AudioOpen(const AudioOptions& options) {
                b.frequency, b.periodFrames, b.periods,
                b.frequency ? 1000.0 * b.periodFrames * b.periods / b.frequency : 0.0, b.deviceLatencyMs,
                b.realTimeMixer ? "real-time" : "normal-priority", b.hrtf ? ("HRTF " + b.hrtfName).c_str() : "plain panning");
+  const char* watchLateness = std::getenv("KICKVOX_MIXER_LATENESS");
+  if (watchLateness && *watchLateness) {
+    AudioWatchLatenessStart();
+    audio.beforeClose = ReportLateness;
+  }
   return true;
 }
 

@@ -45,6 +45,7 @@ bool AudioOpen(const AudioOptions& options) {
   attrs.push_back(0);
   if (!MakeGameContext(alcLoopbackOpenDeviceSOFT(nullptr), attrs)) return false;
   audio.modelled = noRender;
+  audio.flatAsMono = !heard;
   return true;
 }
 

@@ -14,8 +14,9 @@ namespace platform {
 
 inline constexpr int kRenderRate = 44100;  // the loopback device and the driver's WAV
 // When nobody listens to the output (a driver run without a WAV), the loopback devices
-// run at kLowRenderRate without HRTF. Sounds still start, end and loop at the same
-// moments, for a fraction of the cost.
+// run at kLowRenderRate without HRTF or limiter, each 2D sound one mono source, for a
+// fraction of the cost. The mixer's coarser step can move a sound's end, and what
+// follows it, by a tick (AudioUseNoRender keeps the full-rate trace).
 inline constexpr int kLowRenderRate = 8000;
 
 using AudioTap = std::function<void(const int16_t* stereo, int frames)>;

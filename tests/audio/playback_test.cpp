@@ -81,6 +81,31 @@ TEST_F(Playback, StopThenResumeContinuesAndPlayRestarts) {
   SoundRelease(h);
 }
 
+// Sound tables that name one file twice get two sounds that play, stop and go apart
+// (they share the samples underneath).
+TEST_F(Playback, AFileLoadedTwiceIsTwoSounds) {
+  SoundHandle a = Tone("t\\twice.vgz", 500);
+  SoundHandle b = SoundLoad("t\\twice.vgz");
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  SoundLoop(a, -10000, 0);  // left only
+  SoundLoop(b, 10000, 0);   // right only
+  std::vector<int16_t> out = Settled(200);
+  EXPECT_GT(ChannelDb(out, 0), -20);
+  EXPECT_GT(ChannelDb(out, 1), -20);
+  SoundStop(b);
+  out = Settled(200);
+  EXPECT_GT(ChannelDb(out, 0), -20);
+  EXPECT_LT(ChannelDb(out, 1), -80) << "stopping one leaves the other";
+  SoundRelease(a);
+  SoundLoop(b, 0, 0);
+  out = Settled(200);
+  EXPECT_GT(ChannelDb(out, 0), -20) << "releasing the first keeps the second's samples";
+  EXPECT_GT(ChannelDb(out, 1), -20);
+  // Both left to the device's close, which frees the shared samples once.
+  ASSERT_NE(SoundLoad("t\\twice.vgz"), nullptr);
+}
+
 TEST_F(Playback, StatusTellsPlayingOnceFromLooping) {
   SoundHandle h = Tone("t\\status.vgz", 200);
   EXPECT_FALSE(SoundIsPlaying(h));

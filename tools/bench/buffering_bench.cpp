@@ -1,9 +1,9 @@
-// kickvox-buffering-bench [--seconds N] [--voices N]: the output buffering the game's sound
-// device runs with (OpenAL Soft's null backend unless ALSOFT_DRIVERS says otherwise), the
-// key-to-ear delay it gives, and how often the mixer fell a whole buffer behind while N
-// voices (half 2D, half 3D, as in a match) loop for N seconds. OpenAL Soft counts no
-// late wake-ups, so the device clock is sampled against the wall clock every millisecond.
-#include <algorithm>
+// kickvox-buffering-bench [--seconds N] [--voices N | --flat N --spatial N] [--cpu-seconds N]:
+// the output buffering the game's sound device runs with (OpenAL Soft's null backend unless
+// ALSOFT_DRIVERS says otherwise), the key-to-ear delay it gives, the share of a core the
+// library takes alone with those voices looping (half 2D, half 3D by default, as in a
+// match), and how often the mixer fell a whole buffer behind while they loop for N seconds
+// (platform/audio_watch.h).
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -13,11 +13,10 @@
 #include <thread>
 #include <vector>
 
-#define AL_ALEXT_PROTOTYPES
-#include <AL/alc.h>
-#include <AL/alext.h>
+#include <ctime>
 
 #include "platform/audio.h"
+#include "platform/audio_watch.h"
 
 namespace fs = std::filesystem;
 
@@ -34,13 +33,24 @@ std::vector<int16_t> Tone(int channels, int rate, double hz) {
   return out;
 }
 
+double ProcessCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  int seconds = 20, voices = 20;
+  int seconds = 20, flat = 10, spatial = 10, cpuSeconds = 10;
   for (int i = 1; i + 1 < argc; i += 2) {
-    if (std::string(argv[i]) == "--seconds") seconds = std::atoi(argv[i + 1]);
-    if (std::string(argv[i]) == "--voices") voices = std::atoi(argv[i + 1]);
+    const std::string arg = argv[i];
+    const int n = std::atoi(argv[i + 1]);
+    if (arg == "--seconds") seconds = n;
+    if (arg == "--voices") flat = n - n / 2, spatial = n / 2;
+    if (arg == "--flat") flat = n;
+    if (arg == "--spatial") spatial = n;
+    if (arg == "--cpu-seconds") cpuSeconds = n;
   }
   setenv("ALSOFT_DRIVERS", "null", 0);
   std::string dir = (fs::temp_directory_path() / "kickvox-bench-al-XXXXXX").string();
@@ -61,51 +71,36 @@ int main(int argc, char** argv) {
   std::printf("key-to-ear configured: at most %.1f ms (goal <= 15 ms)\n", periodMs * b.periods);
 
   std::vector<platform::AudioBuffer*> live;
-  for (int v = 0; v < voices; ++v) {
-    const bool spatial = v % 2 == 1;
-    const int channels = spatial ? 1 : 2;
+  for (int v = 0; v < flat + spatial; ++v) {
+    const bool placed = v >= flat;
+    const int channels = placed ? 1 : 2;
     const std::vector<int16_t> pcm = Tone(channels, 22050, 200 + 37 * v);
     const platform::WaveFormat f{1, static_cast<uint16_t>(channels), 22050, static_cast<uint32_t>(22050 * 2 * channels),
                                  static_cast<uint16_t>(2 * channels), 16};
     platform::AudioBuffer* a = platform::AudioCreate("voice", f, reinterpret_cast<const uint8_t*>(pcm.data()),
-                                                     static_cast<uint32_t>(pcm.size() * 2), spatial);
+                                                     static_cast<uint32_t>(pcm.size() * 2), placed);
     if (!a) continue;
-    if (spatial) platform::AudioSetPosition(a, static_cast<float>(v % 7) - 3, 0, 2);
+    if (placed) platform::AudioSetPosition(a, static_cast<float>(v % 7) - 3, 0, 2);
     else platform::AudioSetPan(a, (v * 1000) % 8000 - 4000);
     platform::AudioStart(a, true);
     live.push_back(a);
   }
 
-  // Device clock against the wall clock: the lag is smallest right after a mix; a lag
-  // more than a whole buffer above that is a wake-up a sound card would have heard as a dropout.
-  ALCdevice* device = alcGetContextsDevice(alcGetCurrentContext());
-  std::vector<double> lag;
-  lag.reserve(static_cast<std::size_t>(seconds) * 1000);
-  const auto start = std::chrono::steady_clock::now();
-  const auto end = start + std::chrono::seconds(seconds);
-  for (auto now = start; now < end; now = std::chrono::steady_clock::now()) {
-    ALCint64SOFT clockNs = 0;
-    alcGetInteger64vSOFT(device, ALC_DEVICE_CLOCK_SOFT, 1, &clockNs);
-    const double wallMs = std::chrono::duration<double, std::milli>(now - start).count();
-    lag.push_back(wallMs - static_cast<double>(clockNs) / 1e6);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  const double base = lag.empty() ? 0 : *std::min_element(lag.begin(), lag.end());
-  const double buffer = periodMs * b.periods;
-  int late = 0, latePeriod = 0;
-  bool inLate = false, inLatePeriod = false;
-  double worst = 0;
-  for (double l : lag) {
-    const double over = l - base;
-    worst = std::max(worst, over);
-    if (over > buffer && !inLate) ++late;
-    if (over > periodMs * 2 && !inLatePeriod) ++latePeriod;
-    inLate = over > buffer;
-    inLatePeriod = over > periodMs * 2;
-  }
-  std::printf("%zu voices for %d s: mixer late by a whole buffer (%.1f ms) %d times, by two periods %d times; "
-              "worst lag %.1f ms\n",
-              live.size(), seconds, buffer, late, latePeriod, worst);
+  // The library alone: this thread only sleeps, so the process's time is the mixer's.
+  const double cpuBefore = ProcessCpuSeconds();
+  const auto cpuStart = std::chrono::steady_clock::now();
+  std::this_thread::sleep_for(std::chrono::seconds(cpuSeconds));
+  const double cpuWall = std::chrono::duration<double>(std::chrono::steady_clock::now() - cpuStart).count();
+  std::printf("OpenAL Soft alone, %d 2D + %d 3D voices looping: %.2f%% of one core over %.0f s\n", flat, spatial,
+              cpuWall > 0 ? 100.0 * (ProcessCpuSeconds() - cpuBefore) / cpuWall : 0.0, cpuWall);
+
+  platform::AudioWatchLatenessStart();
+  std::this_thread::sleep_for(std::chrono::seconds(seconds));
+  const platform::MixerLateness r = platform::AudioWatchLatenessStop();
+  if (seconds > 0)
+    std::printf("%zu voices for %.0f s: mixer late by a whole buffer (%.1f ms) %d times, by two periods %d times; "
+                "worst lag %.1f ms\n",
+                live.size(), r.seconds, periodMs * b.periods, r.lateByBuffer, r.lateByTwoPeriods, r.worstMs);
   for (platform::AudioBuffer* a : live) platform::AudioRelease(a);
   platform::AudioClose();
   fs::remove_all(dir);

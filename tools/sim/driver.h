@@ -13,7 +13,7 @@ struct SimOptions {
   std::string dir;       // the game directory
   uint32_t seed = 1;
   std::string wavPath;   // everything the player heard, 44100 Hz 16-bit stereo
-  bool lowRateAudio = false;  // no WAV: render at a low rate without HRTF (same trace, much faster)
+  bool lowRateAudio = false;  // no WAV: render at a low rate without HRTF (much faster; an end may move by a tick)
   bool noRender = false;      // no WAV: mix nothing, play states follow the sounds' lengths (same trace)
 };
 
