@@ -10,13 +10,10 @@
 
 namespace {
 
+using matchtest::Idle;
 using matchtest::L1;
 using matchtest::MatchRig;
 using matchtest::RigOptions;
-
-bool Idle() {
-  return !game.outEvent.active && !game.refereeEvent.active && !game.restartEvent.active && !game.goalCelebration;
-}
 
 TEST(Cues, TheOpponentsBallSoundStopsWhenTheirPassReachesAnUnselectedPlayer) {
   bool field = false, keeper = false;

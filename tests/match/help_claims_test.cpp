@@ -12,13 +12,10 @@
 
 namespace {
 
+using matchtest::Idle;
 using matchtest::L1;
 using matchtest::MatchRig;
 using matchtest::RigOptions;
-
-bool Idle() {
-  return !game.outEvent.active && !game.refereeEvent.active && !game.restartEvent.active && !game.goalCelebration;
-}
 
 enum class Lands { kTeamMate, kOpponent, kKeeper, kOut };
 

@@ -1,6 +1,7 @@
 #include "tests/match/match_rig.h"
 
 #include "game/match/match.h"
+#include "game/match/match_internal.h"
 #include "game/match/match_sound_table.h"
 #include "game/screens/game_over_sound_table.h"
 #include "game/screens/help_sound_table.h"
@@ -19,6 +20,8 @@ void WriteMatchFiles(const testkit::GameDir& dir, int soundMs) {
 }
 
 std::string L1(std::string_view base) { return "level1\\" + std::string(base) + ".vgz"; }
+
+bool Idle() { return !SequenceRunning(); }
 
 MatchRig::MatchRig(const RigOptions& options) {
   WriteMatchFiles(dir);

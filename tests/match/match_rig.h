@@ -58,5 +58,7 @@ class MatchRig {
 
 // "level1\name.vgz"
 [[nodiscard]] std::string L1(std::string_view base);
+// No referee, out or restart sequence and no celebration runs: play is open.
+[[nodiscard]] bool Idle();
 
 }  // namespace matchtest

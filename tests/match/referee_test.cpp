@@ -8,10 +8,9 @@
 
 namespace {
 
+using matchtest::Idle;
 using matchtest::L1;
 using matchtest::MatchRig;
-
-bool Idle() { return !SequenceRunning(); }
 
 TEST(Goalkeeper, CatchGivesAGoalKickUntilTheCatchCountRunsOutThenAPenalty) {
   const struct {
