@@ -191,8 +191,7 @@ void LeaveChat() {
   game.chatMode = 0;
   (void)PartnerSend(PartnerChannel::Event, "~");  // a lost partner shows up as a closed connection
   HideAndEmptyControls();
-  StopChatSoundsButWriting();
-  SoundStop(ChatSound(kChatPartnerWriting));
+  SoundSetStopAll(game.chatSounds);
   SoundPlayWait(ChatSound(kChatClose), 0, 0);
   PartnerMatchResume();
   ReleaseChatSounds();

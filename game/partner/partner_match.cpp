@@ -22,8 +22,6 @@ constexpr int32_t kPartnerHalfMinutes = 20;
 constexpr int32_t kPartnerDifficulty = 6;
 
 // The match runs and has not been left; after full time (half 3) messages do nothing.
-bool Live() { return game.partnerMatchOn && !game.matchLeft && game.half <= 2; }
-
 void ClearPartnerFlags() {
   game.matchLeft = 0;
   game.outFollow = {};
@@ -106,6 +104,8 @@ bool SequenceStep() {
 
 }  // namespace
 
+bool PartnerMatchLive() { return game.partnerMatchOn && !game.matchLeft && game.half <= 2; }
+
 bool PartnerMatchStart() {
   if (!LoadMatchSoundTable(PartnerMatchSoundEntries())) return false;
   StartCrowd(0);
@@ -181,7 +181,7 @@ bool PartnerMatchKey(uint32_t key, int repeat, int leftHand) { return MatchKeyDo
 void PartnerMatchKeyUp(uint32_t key) { MatchKeyUp(key); }
 
 void PartnerMatchResume() {
-  if (!Live()) return;
+  if (!PartnerMatchLive()) return;
   if (game.screen != SCREEN_PARTNER_MATCH) SwitchScreen(SCREEN_PARTNER_MATCH);
   ResumeMatch();
 }
@@ -216,13 +216,13 @@ void PartnerQuit() {
 }
 
 void PartnerMatchClock(int32_t minutes) {
-  if (!Live() || !game.isHost) return;
+  if (!PartnerMatchLive() || !game.isHost) return;
   game.clockMinutes = minutes;
   game.clockSeconds = 59;
 }
 
 void PartnerHalfOver() {
-  if (!Live() || !game.isHost) return;
+  if (!PartnerMatchLive() || !game.isHost) return;
   game.restartPending = 0;
   game.actionLock = 0;
   game.ctrlAllowance = 1;
@@ -236,44 +236,44 @@ void PartnerHalfOver() {
 }
 
 void PartnerMatchPause() {
-  if (!Live() || game.paused) return;
+  if (!PartnerMatchLive() || game.paused) return;
   Pause();
 }
 
 void PartnerMatchResumeMessage() {
-  if (!Live() || !game.paused) return;
+  if (!PartnerMatchLive() || !game.paused) return;
   Resume();
 }
 
 void PartnerScored() {
-  if (!Live()) return;
+  if (!PartnerMatchLive()) return;
   GoalScored(Team::Player);
 }
 
 void PartnerOutOfPlay(int32_t code) {
-  if (!Live()) return;
+  if (!PartnerMatchLive()) return;
   // Only an offside (cell + 10000) or an out (cell + 20000) starts the sequence.
   if (code <= 10000 || code == 20000 || code > 30000) return;
   OutFollow(code);
 }
 
 void PartnerRefereeFollow(int32_t kind) {
-  if (!Live() || game.refereeFollow.active) return;
+  if (!PartnerMatchLive() || game.refereeFollow.active) return;
   RefereeFollow(static_cast<RefereeKind>(kind));
 }
 
 void PartnerRestartFollow(int32_t kind) {
-  if (!Live() || game.restartFollow.active) return;
+  if (!PartnerMatchLive() || game.restartFollow.active) return;
   RestartFollow(static_cast<RestartKind>(kind));
 }
 
 void PartnerTackleWon() {
-  if (!Live()) return;
+  if (!PartnerMatchLive()) return;
   game.tackleMade = 1;
 }
 
 void PartnerTakeBall(int32_t id, bool openPlay) {
-  if (!Live()) return;
+  if (!PartnerMatchLive()) return;
   game.possessionSteps = 0;
   game.tackleMade = 0;
   if (game.actionLock) return;
@@ -321,7 +321,7 @@ void PartnerResumeKey() {
 }
 
 bool OpenChatFromMatch() {
-  if (!Live()) return false;
+  if (!PartnerMatchLive()) return false;
   // Both pressed F4 at once: the partner's "#" finds this side in the chat already.
   if (game.screen == SCREEN_VOICE_CHAT) return true;
   if (!EnterChat()) {

@@ -11,6 +11,8 @@
 // tosses the coin. False when a sound is missing. The caller sets the screen.
 [[nodiscard]] bool PartnerMatchStart();
 void PartnerMatchTick();
+// The match is on and in a half: not left, not past full time.
+[[nodiscard]] bool PartnerMatchLive();
 bool PartnerMatchKey(uint32_t key, int repeat, int leftHand);  // always true
 void PartnerMatchKeyUp(uint32_t key);
 

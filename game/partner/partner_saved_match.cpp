@@ -28,8 +28,6 @@ constexpr std::string_view kFolder = "from";
 constexpr std::string_view kTransferLead = "#2|";
 constexpr int kContinuePauseMs = 600;
 
-bool InMatch() { return game.partnerMatchOn && !game.matchLeft && game.half <= 2; }
-
 std::string RecordName() { return game.partnerLogin + ".dat"; }
 
 // The partner's record; "" when his login cannot name a file. create: make the folder
@@ -91,7 +89,7 @@ void PartnerMatchSave() {
 }
 
 void PartnerMatchLoadAndSend() {
-  if (game.loadInProgress || game.isHost || !InMatch()) return;
+  if (game.loadInProgress || game.isHost || !PartnerMatchLive()) return;
   game.loadInProgress = 1;
   const std::string path = RecordPath(false);
   std::array<uint8_t, kSavedGameBytes + 1> bytes{};  // one more: a longer file is told apart
@@ -116,7 +114,7 @@ void PartnerMatchLoadAndSend() {
 }
 
 void PartnerMatchApplyTransfer(const std::string& text) {
-  if (!game.isHost || !InMatch()) return;
+  if (!game.isHost || !PartnerMatchLive()) return;
   if (game.loadInProgress) {
     TraceTransfer("ignored");
     return;
