@@ -125,8 +125,9 @@ void PartnerMatchApplyTransfer(const std::string& text) {
   // Refused as game.dat is; nothing of it is used and this match goes on. Refused too
   // while this side is in the chat (the partner's F4 crossed his F3): continuing would
   // leave the chat's keys and controls on over the match.
-  if (game.screen == SCREEN_VOICE_CHAT || !lead || !DecodeSavedMatchFields(std::string_view(text).substr(kTransferLead.size()), m,
-                                       SavedRecordKind::Partner)) {
+  const bool readable =
+      lead && DecodeSavedMatchFields(std::string_view(text).substr(kTransferLead.size()), m, SavedRecordKind::Partner);
+  if (game.screen == SCREEN_VOICE_CHAT || !readable) {
     TraceTransfer("refused");
     SoundPlay(Snd(kPartnerMatchCantLoad), 0, 0);
     PartnerSendControl("#4");

@@ -210,8 +210,12 @@ bool PeerSend(PeerSocket* s, std::string_view bytes) {
     if (failed || !socket) return false;
     if (socket->bytesToWrite() == 0) return true;
     // Blocking as a send is: until the bytes have gone to the system.
-    WaitUntil([&] { return failed || !socket || socket->bytesToWrite() == 0 || socket->state() != QAbstractSocket::ConnectedState; },
-              kPeerConnectTimeoutMs);
+    WaitUntil(
+        [&] {
+          return failed || !socket || socket->bytesToWrite() == 0 ||
+                 socket->state() != QAbstractSocket::ConnectedState;
+        },
+        kPeerConnectTimeoutMs);
     return !failed && socket && socket->bytesToWrite() == 0;
   }();
   QObject::disconnect(watch);
