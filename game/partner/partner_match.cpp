@@ -30,6 +30,7 @@ void ClearPartnerFlags() {
   game.restartPending = 0;
   game.tackleBlocked = 0;
   game.conceded = 0;
+  game.heldBall = 0;
 }
 
 // Every way out: the game-over screen with outcomeCode as it stands, the link closed.
@@ -132,8 +133,8 @@ bool PartnerMatchStart() {
   game.fallCountdown = DrawFallCountdown();
   game.catchCountdown = Random() % 3 + 3;
   game.difficulty = kPartnerDifficulty;
-  // As after loading a saved game: a fresh match, no points yet.
-  game.level = 1;
+  // The kind of game, sent with the score: a match against a partner.
+  game.level = 2;
   game.selectedIndex = -1;
   game.matchPoints = 0;
   game.outcomeCode = 10;
@@ -225,6 +226,7 @@ void PartnerHalfOver() {
   if (!PartnerMatchLive() || !game.isHost) return;
   game.restartPending = 0;
   game.actionLock = 0;
+  game.heldBall = 0;
   game.ctrlAllowance = 1;
   // The half ends when the guest's clock has run out: the host's stands there too,
   // whatever a late minute message left it at.
@@ -276,7 +278,15 @@ void PartnerTakeBall(int32_t id, bool openPlay) {
   if (!PartnerMatchLive()) return;
   game.possessionSteps = 0;
   game.tackleMade = 0;
-  if (game.actionLock) return;
+  // A ball message that crosses this side's goalkeeper action waits: the keeper's kick
+  // makes it stale, a call of the partner's that takes the ball from him makes it true.
+  if (game.actionLock) {
+    game.heldBall = id;
+    game.heldBallOpenPlay = openPlay ? 1 : 0;
+    platform::TraceEvent("ball_held").Int("id", id);
+    return;
+  }
+  game.heldBall = 0;
   // After this side's foul only the restarts: the partner's 9 (his penalty), his kick-off
   // to this side's 1, this side's 9 and goalkeeper (the sender's 9, 101, 109 and 111).
   if ((game.restartPending || game.ctrlAllowance < 0) && id != 109 && id != 1 && id != 9 && id != kOwnKeeper) return;
@@ -286,6 +296,14 @@ void PartnerTakeBall(int32_t id, bool openPlay) {
   TakeOver(id, openPlay);
   AnnounceHolder();
   PartnerMatchSave();
+}
+
+void PartnerFollowTookBall() {
+  if (!game.actionLock) return;
+  game.actionLock = 0;
+  const int32_t held = game.heldBall;
+  game.heldBall = 0;
+  if (held != 0) PartnerTakeBall(held, game.heldBallOpenPlay != 0);
 }
 
 void ResetPartnerMatchFlags() {

@@ -31,6 +31,9 @@ void PartnerRestartFollow(int32_t kind);
 void PartnerTackleWon();
 // A ball message; id already in this side's numbering.
 void PartnerTakeBall(int32_t id, bool openPlay);
+// A partner's call took the ball from this side's players: a goalkeeper action that was
+// running is over, and the ball message it held back is taken.
+void PartnerFollowTookBall();
 // Every flag of a match in progress cleared, but loadInProgress: for a continued match.
 void ResetPartnerMatchFlags();
 
