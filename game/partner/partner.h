@@ -38,3 +38,7 @@ void ConnectToPartner(const std::string& login, const std::string& address, cons
 [[nodiscard]] bool BeginPartnerMatch();
 // Every way out of partner play: sounds stopped, the main menu, the link closed.
 void LeavePartnerPlay();
+// After a network wait: true when partner play was left meanwhile, or when the player
+// pressed Escape during it (partner play is left here, and nothing of the abandoned step
+// is heard).
+[[nodiscard]] bool PartnerWaitAbandoned();

@@ -61,6 +61,11 @@ void TraceHalfOver() {
 bool requestSending = false;
 
 void LostConnection() {
+  // The chat's screen has no match sounds: the phrase is said from the match.
+  if (game.screen == SCREEN_VOICE_CHAT) {
+    CloseChatForMatchEnd();
+    SwitchScreen(SCREEN_PARTNER_MATCH);
+  }
   SoundPlayWait(Snd(kPartnerMatchLostConnection), 0, 0);
   PartnerQuit();
 }
@@ -238,7 +243,9 @@ void PartnerHalfOver() {
 }
 
 void PartnerMatchPause() {
-  if (!PartnerMatchLive() || game.paused) return;
+  // The chat already holds the match still on both sides; the partner who paused while
+  // this side opened it follows into the chat (OpenChatFromMatch).
+  if (!PartnerMatchLive() || game.paused || game.screen == SCREEN_VOICE_CHAT) return;
   Pause();
 }
 
@@ -343,8 +350,14 @@ bool OpenChatFromMatch() {
   // Both pressed F4 at once: the partner's "#" finds this side in the chat already.
   if (game.screen == SCREEN_VOICE_CHAT) return true;
   if (!EnterChat()) {
-    game.tickEnabled = 1;
+    game.tickEnabled = game.paused ? 0 : 1;
     return false;
+  }
+  // The partner opened the chat while this side paused: the chat takes over the pause,
+  // and leaving it resumes both.
+  if (game.paused) {
+    game.paused = 0;
+    SoundStop(Snd(kMatchPause));
   }
   StopMatchSounds();
   SwitchScreen(SCREEN_VOICE_CHAT);

@@ -13,6 +13,7 @@
 #include "game/shell/shell.h"
 #include "game/speech/relay.h"
 #include "platform/keys.h"
+#include "platform/network_wait.h"
 #include "platform/trace.h"
 
 namespace {
@@ -236,7 +237,9 @@ void ControlChannelClosed() {
 
 void ConnectToPartner(const std::string& login, const std::string& address, const std::string& textA,
                       const std::string& textB) {
-  if (!PartnerConnect(login, address, textA, textB)) {
+  const bool connected = PartnerConnect(login, address, textA, textB);
+  if (PartnerWaitAbandoned()) return;
+  if (!connected) {
     SoundPlayWait(game.partnerSounds[kPartnerCantConnectToPartner], 0, 0);
     LeavePartnerPlay();
     return;
@@ -258,6 +261,15 @@ bool BeginPartnerMatch() {
   game.announcePending = 0;
   StopNumberSounds();
   return true;
+}
+
+bool PartnerWaitAbandoned() {
+  if (platform::TakeHeldEscape()) {
+    platform::TraceEvent("wait_abandoned");
+    if (game.partnerLinkActive) LeavePartnerPlay();
+    return true;
+  }
+  return !game.partnerLinkActive;
 }
 
 void LeavePartnerPlay() {

@@ -1,8 +1,11 @@
 #include <curl/curl.h>
 
+#include <atomic>
 #include <mutex>
+#include <thread>
 
 #include "platform/http.h"
+#include "platform/network_wait.h"
 
 namespace platform {
 
@@ -26,6 +29,22 @@ std::size_t Write(char* data, std::size_t size, std::size_t count, void* user) {
   return n;
 }
 
+// The transfer on a thread of its own while the window serves its events, when it can.
+CURLcode Perform(CURL* curl) {
+  NetworkWait wait;
+  const WaitPump& pump = CurrentWaitPump();
+  if (!pump) return curl_easy_perform(curl);
+  std::atomic<bool> done = false;
+  CURLcode rc = CURLE_OK;
+  std::thread transfer([&] {
+    rc = curl_easy_perform(curl);
+    done = true;
+  });
+  while (!done) pump();
+  transfer.join();
+  return rc;
+}
+
 }  // namespace
 
 bool HttpGet(const std::string& url, std::size_t maxBodyBytes, HttpReply& reply, const std::string& localAddress) {
@@ -38,8 +57,8 @@ bool HttpGet(const std::string& url, std::size_t maxBodyBytes, HttpReply& reply,
   // libcurl reads http_proxy, https_proxy and no_proxy from the environment itself.
   bool ok = curl_easy_setopt(curl, CURLOPT_URL, url.c_str()) == CURLE_OK &&
             curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK &&
-            curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kHttpConnectTimeoutSeconds) == CURLE_OK &&
-            curl_easy_setopt(curl, CURLOPT_TIMEOUT, kHttpTotalTimeoutSeconds) == CURLE_OK &&
+            curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, kHttpConnectTimeoutMs) == CURLE_OK &&
+            curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, kHttpTotalTimeoutMs) == CURLE_OK &&
             curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
             curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L) == CURLE_OK &&
             curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Write) == CURLE_OK &&
@@ -48,7 +67,7 @@ bool HttpGet(const std::string& url, std::size_t maxBodyBytes, HttpReply& reply,
   if (ok && !localAddress.empty() && localAddress != "0.0.0.0")
     ok = curl_easy_setopt(curl, CURLOPT_INTERFACE, from.c_str()) == CURLE_OK;
   if (ok) {
-    const CURLcode rc = curl_easy_perform(curl);
+    const CURLcode rc = Perform(curl);
     ok = rc == CURLE_OK || (rc == CURLE_WRITE_ERROR && sink.full);
     if (ok) ok = curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply.status) == CURLE_OK && reply.status > 0;
   }
