@@ -60,13 +60,17 @@ void TraceHalfOver() {
 // A request of the player's (pause, resume, chat) is being sent.
 bool requestSending = false;
 
-void LostConnection() {
+void SayConnectionLost() {
   // The chat's screen has no match sounds: the phrase is said from the match.
   if (game.screen == SCREEN_VOICE_CHAT) {
     CloseChatForMatchEnd();
     SwitchScreen(SCREEN_PARTNER_MATCH);
   }
   SoundPlayWait(Snd(kPartnerMatchLostConnection), 0, 0);
+}
+
+void LostConnection() {
+  SayConnectionLost();
   PartnerQuit();
 }
 
@@ -210,7 +214,7 @@ void PartnerMatchEnd() {
 
 void PartnerMatchAbort() {
   if (!game.partnerMatchOn || game.matchLeft) return;
-  if (requestSending) SoundPlayWait(Snd(kPartnerMatchLostConnection), 0, 0);
+  if (requestSending) SayConnectionLost();
   Leave();
 }
 
@@ -335,7 +339,7 @@ void PartnerSendEvent(std::string_view text) { PartnerSend(PartnerChannel::Event
 void PartnerSendAnnounce(std::string_view text) { PartnerSend(PartnerChannel::Announce, text); }
 void PartnerSendControl(std::string_view text) { PartnerSend(PartnerChannel::Control, text); }
 
-void PartnerSendEventChecked(std::string_view text) { SendRequest(PartnerChannel::Event, text); }
+bool PartnerSendEventChecked(std::string_view text) { return SendRequest(PartnerChannel::Event, text); }
 
 void PartnerPauseKey() {
   if (SendRequest(PartnerChannel::Ball, "*1")) Pause();

@@ -52,8 +52,9 @@ void PartnerSendMain(std::string_view text);
 void PartnerSendEvent(std::string_view text);
 void PartnerSendAnnounce(std::string_view text);
 void PartnerSendControl(std::string_view text);
-// Keys whose send must reach the partner: a failed send is a lost connection.
-void PartnerSendEventChecked(std::string_view text);
+// Keys whose send must reach the partner: a failed send is a lost connection (the
+// phrase is heard and the match is left; false).
+bool PartnerSendEventChecked(std::string_view text);
 void PartnerPauseKey();
 void PartnerResumeKey();
 void PartnerQuit();  // Esc

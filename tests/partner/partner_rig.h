@@ -44,14 +44,14 @@ inline int Bound(const char* address, int port, int type = SOCK_STREAM) {
   return -1;
 }
 
-// A connection from address to 127.0.0.1:port, or -1.
-inline int ConnectFrom(const char* address, int port) {
+// A connection from address to game:port (the first game's address unless said), or -1.
+inline int ConnectFrom(const char* address, int port, const char* game = "127.0.0.1") {
   const int fd = Bound(address, 0);
   if (fd < 0) return -1;
   sockaddr_in to{};
   to.sin_family = AF_INET;
   to.sin_port = htons(static_cast<uint16_t>(port));
-  ::inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+  ::inet_pton(AF_INET, game, &to.sin_addr);
   if (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0) return fd;
   ::close(fd);
   return -1;
