@@ -1,6 +1,7 @@
 // A stranger on a third address reaches the games' ports while two real players meet
 // and play: in the list, during an invitation and in the match. He is never heard, changes
 // nothing on either side and his connection is closed; the real players go on.
+#include <array>
 #include <string>
 #include <vector>
 
@@ -175,6 +176,51 @@ TEST_F(StrangerInTheMatch, OnEveryPortOfBothGamesIsClosedAndChangesNothing) {
   const std::size_t mark = anna->Mark();
   Keys(*bert, "key Home");
   EXPECT_TRUE(Until([&] { return OnChannel(*anna, "recv", "ball", mark) != nullptr; }, 20));
+}
+
+// A guest of its own, on raw sockets, that speaks the messages byte by byte or in pieces:
+// the host joins every piece on the channels whose ends can be told.
+TEST_F(PartnerPlay, AGuestWhoseMessagesArriveInPiecesIsUnderstood) {
+  matchSounds = true;
+  anna = Join("anna", "127.0.0.1");
+  anna->EnterPartnerPlay();
+  ASSERT_TRUE(Serve({anna.get()}, [&] { return anna->Has("play", "level3\\not_partner.vgz"); }));
+  const int control = ConnectFrom("127.0.0.2", portBase + 7);
+  ASSERT_GE(control, 0);
+  for (char c : std::string("!bert|Bert|Bytes")) {
+    ASSERT_EQ(::send(control, &c, 1, 0), 1);
+    anna->Run("net 2");
+  }
+  ASSERT_TRUE(Serve({anna.get()}, [&] { return anna->Has("play", "level3\\question.vgz"); })) << anna->Dump();
+  anna->Run("key Y");
+  char answer = 0;
+  pollfd p{control, POLLIN, 0};
+  ASSERT_EQ(::poll(&p, 1, 5000), 1);
+  ASSERT_EQ(::recv(control, &answer, 1, 0), 1);
+  EXPECT_EQ(answer, '1');
+  std::array<int, 7> match{};
+  for (int k = 0; k < 7; ++k) {
+    match[static_cast<std::size_t>(k)] = ConnectFrom("127.0.0.2", portBase + k);
+    ASSERT_GE(match[static_cast<std::size_t>(k)], 0);
+  }
+  const auto send = [&](int k, const std::string& text) {
+    ASSERT_EQ(::send(match[static_cast<std::size_t>(k)], text.data(), text.size(), 0), static_cast<ssize_t>(text.size()));
+    anna->Run("net 5");
+  };
+  send(0, "!be");
+  send(0, "rt|pair");
+  ASSERT_TRUE(Serve({anna.get()}, [&] { return Last(*anna, "screen") == SCREEN_PARTNER_MATCH; })) << anna->Dump();
+  send(5, "!1,0");  // the toss: this guest's 1 kicks off
+  send(5, "!1");    // his 10 passes ...
+  send(5, "0,");
+  send(5, "1");
+  ASSERT_TRUE(Serve({anna.get()}, [&] { return Last(*anna, "ballHolder") == 110; }, 50)) << anna->Dump();
+  send(0, "@1");
+  send(0, "7");
+  ASSERT_TRUE(Serve({anna.get()}, [&] { return Last(*anna, "clockMinutes") == 17; }, 20)) << anna->Dump();
+  EXPECT_FALSE(anna->Has("recv", "@1")) << "the number was not taken half-way";
+  for (int fd : match) ::close(fd);
+  ::close(control);
 }
 
 }  // namespace
