@@ -3,7 +3,6 @@
 #include <array>
 
 #include "game/match/match_internal.h"
-#include "game/partner/partner_match.h"
 #include "game/shell/game_state.h"
 #include "game/shell/random.h"
 
@@ -52,10 +51,10 @@ const ForwardShot* ShotOf(int id) {
   return nullptr;
 }
 
-// After the partner's won tackle, a pass of players 1..7 to a team-mate reaches the
-// tackler facing the passer one time in three.
+// Where the mode says so, after the other team's won tackle a pass of players 1..7 to a
+// team-mate reaches the tackler facing the passer one time in three.
 int PassReceiver(int passer, int target) {
-  if (!game.partnerMatchOn || !game.tackleMade || passer < 1 || passer > 7) return target;
+  if (!CurrentMatchMode().tackledPassMayGoAstray || !game.tackleMade || passer < 1 || passer > 7) return target;
   return Random() % 3 == 0 ? OpponentAbove(passer) : target;
 }
 
@@ -109,7 +108,7 @@ void MisdirectedPass() {
   StopPassCues();
   int& dir = game.passDir;
   if (dir == kDirUpRight || dir == kDirDownRight || dir == kDirDownLeft || dir == kDirUpLeft) dir += 1;
-  if (game.ballHolder == 9 && !game.partnerMatchOn) dir = kDirRight;
+  if (game.ballHolder == 9 && CurrentMatchMode().nineMisdirectsRight) dir = kDirRight;
   else if (dir > kDirUpLeft || dir < kDirUp) dir = kDirUp;  // also before any kick of the match, when it is still 0
   const int target = Neighbour(cell, dir, false);
   if (target <= 0) return;
@@ -118,11 +117,8 @@ void MisdirectedPass() {
 }
 
 void Kick() {
-  // Against a partner the first kick on either side starts the saving on both.
-  if (game.partnerMatchOn && game.savingSuspended) {
-    PartnerSendControl("#1");
-    StartSaving();
-  }
+  const MatchMode& mode = CurrentMatchMode();
+  if (mode.kickStarts) mode.kickStarts();
   if (SequenceRunning()) return;
   if (game.throwInPending) {
     StopBallAndSteps();
@@ -141,7 +137,7 @@ void Kick() {
   if (!found) return;
   OwnPlayer& p = *found;
   game.actionLock = 0;
-  game.heldBall = 0;
+  if (mode.actionEnded) mode.actionEnded();
   StopBallAndSteps();
   StopPassCues();
   static constexpr int kKickSounds[5] = {kMatchHook, kMatchKick1, kMatchKick1 + 1, kMatchKick1 + 2, kMatchKick1 + 3};

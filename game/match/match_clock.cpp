@@ -3,7 +3,6 @@
 
 #include "game/match/match.h"
 #include "game/match/match_internal.h"
-#include "game/partner/partner_match.h"
 #include "game/screens/screens.h"
 #include "game/shell/game_state.h"
 #include "game/shell/shell.h"
@@ -26,9 +25,8 @@ bool AdvanceClock() {
   if (game.clockSeconds < 0) {
     game.clockMinutes -= 1;
     game.clockSeconds = 59;
-    // Against a partner the guest keeps the time: each new minute sets the host's clock.
-    if (game.partnerMatchOn && !game.isHost && game.clockMinutes >= 0)
-      PartnerSendMain(PeerTagged('@', game.clockMinutes));
+    const MatchMode& mode = CurrentMatchMode();
+    if (mode.minuteChanged) mode.minuteChanged();
   }
   return game.clockMinutes >= 0;
 }
@@ -48,15 +46,11 @@ void HalfTransition() {
   game.half += 1;
   if (game.half == 2) {
     RestartEvent(RestartKind::SecondHalf);
-    if (game.partnerMatchOn) PartnerSendAnnounce("@2");
+    if (const MatchMode& mode = CurrentMatchMode(); mode.secondHalfStarts) mode.secondHalfStarts();
     return;
   }
   if (game.half != 3) return;
-  if (game.partnerMatchOn) {
-    PartnerSendControl("&");
-    PartnerMatchEnd();
-    return;
-  }
+  if (const MatchMode& mode = CurrentMatchMode(); mode.fullTime && mode.fullTime()) return;
   if (game.goalsPlayer > game.goalsComputer) {
     game.matchPoints = 2;
     game.outcomeCode = 20;

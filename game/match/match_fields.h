@@ -6,7 +6,6 @@
 #include "game/audio/sound.h"
 #include "game/match/match_players.h"
 #include "game/match/match_sound_table.h"
-#include "game/partner/partner_match_sound_table.h"
 #include "game/screens/help_sound_table.h"
 
 inline constexpr int kTeamSize = 11;
@@ -66,7 +65,10 @@ struct OutSequence {
   int32_t offsideChoice = 0;  // 0 offside, 1 out
 };
 
+struct MatchMode;
+
 struct MatchFields {
+  const MatchMode* matchMode = nullptr;  // the mode in force (match_mode.h); null: against the computer
   OwnPlayer ownPlayers[kTeamSize] = {};
   CpuPlayer cpuPlayers[kTeamSize] = {};
 
@@ -94,6 +96,7 @@ struct MatchFields {
   uint8_t upHeld = 0;
   uint8_t speaking = 0;
   uint8_t goalCelebration = 0;
+  int32_t selectedIndex = -1;  // index of the player selected last (0..10), -1 before any
   OutSequence outEvent;
   MatchSequence refereeEvent;
   MatchSequence restartEvent;
@@ -101,9 +104,9 @@ struct MatchFields {
   int32_t clockTicks = 0;
   int32_t stepTicks = 0;
   int32_t shoutTicks = 0;
-  // Room for the networked match's larger table; the match against the computer
-  // loads the first kMatchSoundCount.
-  SoundSlot matchSounds[kPartnerMatchSoundCount] = {};
+  // Room for a mode's larger table; the match against the computer loads the first
+  // kMatchSoundCount.
+  SoundSlot matchSounds[kMatchSoundRoom] = {};
   uint8_t soundsReleased = 0;
   SoundListener listener = nullptr;
 

@@ -5,6 +5,7 @@
 
 #include "game/audio/sound.h"
 #include "game/match/match_fields.h"
+#include "game/match/match_mode.h"
 #include "game/match/match_players.h"
 #include "game/match/match_sound_table.h"
 
@@ -48,10 +49,13 @@ void StartCrowd(int32_t volume);  // both crowd loops and the 3D bed, 300 ms apa
 [[nodiscard]] int32_t DrawFallCountdown();
 [[nodiscard]] int32_t DrawKeeperSaves();
 
+// The mode's "nothing moves the ball any more" (never, against the computer).
+[[nodiscard]] bool MatchOver();
+
 // Possession.
-// In the networked match also the ball message to the partner (PartnerGiveBall).
+// The one place where this side decides who holds the ball (the mode's hooks around it).
 void GiveBall(int id, bool openPlay);
-// The hand-over without the bookkeeping and the message (the partner's ball message).
+// The hand-over without the bookkeeping and the hooks (a hand-over decided elsewhere).
 void TakeOver(int id, bool openPlay);
 // Nobody holds the ball; the computer players start counting their period afresh.
 void ResetPossession();
@@ -76,7 +80,7 @@ void MisdirectedPass();
 void RefereeEvent(RefereeKind kind);
 void RestartEvent(RestartKind kind);
 void OutEvent(int cell);
-// The networked match: the partner's referee and out events played on this side.
+// The other side's referee, out and restart calls played on this side.
 void RefereeFollow(RefereeKind kind);
 void OutFollow(int value);  // cell + 10000 (offside) or + 20000 (out); starts the sequence
 void OutFollowStep();       // the tick's next step
@@ -85,7 +89,6 @@ void RestartFollow(RestartKind kind);
 [[nodiscard]] bool SequenceRunning();
 void CornerKick();
 void NearestPlayer(int row, int column, bool ownTeam);
-enum class Team : int { Player = 0, Computer = 1 };
 // The celebration of a goal by scorer; the tick waits for it to end.
 void GoalScored(Team scorer);
 

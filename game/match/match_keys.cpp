@@ -2,7 +2,6 @@
 // the spoken clock and score, the crowd volume, pause, save and abandon.
 #include "game/match/match.h"
 #include "game/match/match_internal.h"
-#include "game/partner/partner_match.h"
 #include "game/screens/screens.h"
 #include "game/shell/game_state.h"
 #include "game/shell/shell.h"
@@ -77,41 +76,40 @@ void GoalkeeperCatch() {
     StopPassCues();
     SoundPlayWait(Snd(kMatchCatch), 0, 0);
     game.catchCountdown -= 1;
+    const MatchMode& mode = CurrentMatchMode();
     if (game.catchCountdown < 0) {
-      // Against a partner the count starts again at 3 to 5, as at the kick-off.
-      game.catchCountdown = game.partnerMatchOn ? Random() % 3 + 3 : Random() % 3 - game.difficulty + 6;
-      if (game.partnerMatchOn) game.restartPending = 1;
+      game.catchCountdown =
+          mode.catchCountdownAfterFoul ? mode.catchCountdownAfterFoul() : Random() % 3 - game.difficulty + 6;
+      if (mode.keeperCaught) mode.keeperCaught(true);
       RefereeEvent(RefereeKind::CatchFoul);
     } else {
       RestartEvent(RestartKind::GoalKick);
-      if (game.partnerMatchOn) PartnerSendAnnounce("@1");
+      if (mode.keeperCaught) mode.keeperCaught(false);
     }
   }
 }
 
-// True when Space goes on to a kick. Against a partner a won tackle is his to hear
-// (he sets tackleMade), and a foul blocks only Space until the ball changes hands.
+// True when Space goes on to a kick. A mode may keep a won tackle for the other side to
+// hear, and have a foul block only Space until the ball changes hands.
 bool Tackle() {
-  const bool partner = game.partnerMatchOn != 0;
-  if (partner ? game.tackleBlocked != 0 : (game.tackleMade || game.actionLock)) return true;
+  const MatchMode& mode = CurrentMatchMode();
+  if (mode.tackleBlocked ? mode.tackleBlocked() : (game.tackleMade || game.actionLock)) return true;
   if (IsOwnId(game.ballHolder) && Own(game.ballHolder).hasBall) return true;
   const OwnPlayer* p = ControlledPlayer();
   if (p && p->id == kOwnKeeper) return true;
   SoundPlay(Snd(kMatchKick), 0, 0);
   if (p && p->id >= 1 && p->id <= 7 && game.ballHolder == OpponentAbove(p->id)) {
-    if (partner) PartnerSendAnnounce("#");
+    if (mode.tackleWon) mode.tackleWon();
     else game.tackleMade = 1;
     return true;
   }
-  if (partner) {
+  if (mode.tackleFouled) {
     for (OwnPlayer& o : game.ownPlayers) o.hasBall = 0;
-    game.tackleBlocked = 1;
-    RefereeEvent(RefereeKind::TackleFoul);
-    game.restartPending = 1;
-    return false;
+    mode.tackleFouled();
+  } else {
+    ResetPossession();
+    game.actionLock = 1;
   }
-  ResetPossession();
-  game.actionLock = 1;
   RefereeEvent(RefereeKind::TackleFoul);
   return false;
 }
@@ -139,10 +137,6 @@ void CtrlKick(int leftHand) {
 }
 
 void Pause() {
-  if (game.partnerMatchOn) {
-    PartnerPauseKey();
-    return;
-  }
   game.tickEnabled = 0;
   StopMatchSounds();
   StopNumberSounds();
@@ -150,7 +144,7 @@ void Pause() {
   SoundLoop(Snd(kMatchPause), 0, 0);
 }
 
-void PlayKey(uint32_t key, int repeat, int leftHand) {
+void PlayKey(uint32_t key, int leftHand) {
   switch (key) {
     case kKeyTab:
       StopNumberSounds();
@@ -166,11 +160,7 @@ void PlayKey(uint32_t key, int repeat, int leftHand) {
       break;
     case kKeyCtrl: CtrlKick(leftHand); break;
     case kKeySpace:
-      if (game.partnerMatchOn && game.selectedIndex < 0) break;
       if (Tackle()) Kick();
-      break;
-    case kKeyHome:
-      if (game.partnerMatchOn && !game.isHost) GiveBall(game.ballHolder, false);  // repeats who holds it
       break;
     case kKeyPageUp: CrowdVolume(100); break;
     case kKeyPageDown: CrowdVolume(-100); break;
@@ -185,7 +175,6 @@ void PlayKey(uint32_t key, int repeat, int leftHand) {
       StopCommentary();
       const OwnPlayer* p = ControlledPlayer();
       if (p) SoundPlay(Snd(NumberSound(p->id)), 0, 0);
-      if (game.partnerMatchOn) game.selectedIndex = p ? p->id - 1 : -1;
       break;
     }
     case kKeyB: AnnounceHolder(); break;
@@ -197,15 +186,7 @@ void PlayKey(uint32_t key, int repeat, int leftHand) {
       break;
     }
     case kKeyP: Pause(); break;
-    case kKeyF2:
-      if (!game.partnerMatchOn) SaveGame();  // the networked match saves itself
-      break;
-    case kKeyF3:
-      if (game.partnerMatchOn && repeat == 0 && !game.isHost) PartnerMatchLoadAndSend();
-      break;
-    case kKeyF4:
-      if (game.partnerMatchOn && repeat == 0 && OpenChatFromMatch()) PartnerSendEventChecked("#");
-      break;
+    case kKeyF2: SaveGame(); break;
     default: break;
   }
 }
@@ -238,21 +219,17 @@ void SelectPlayer(uint32_t key) {
 void ResumeMatch() {
   game.paused = 0;
   StartCrowd(game.crowdVolume);
-  // Against a partner the guest repeats who holds the ball; the host gives nothing.
-  if (!game.partnerMatchOn || !game.isHost) GiveBall(game.ballHolder, false);
+  GiveBall(game.ballHolder, false);
   game.tickEnabled = 1;
 }
 
-bool MatchKeyDown(uint32_t key, int repeat, int leftHand) {
-  if (game.partnerMatchOn && game.matchLeft) return true;
+bool MatchKeyDown(uint32_t key, int /*repeat*/, int leftHand) {
   if (game.helpShown) {
     HelpKey(key);
     return true;
   }
   if (game.paused) {
-    if (key == kKeyP && game.partnerMatchOn) {
-      PartnerResumeKey();
-    } else if (key == kKeyP) {
+    if (key == kKeyP) {
       game.paused = 0;
       ResumeMatch();
       SoundStop(Snd(kMatchPause));
@@ -260,10 +237,6 @@ bool MatchKeyDown(uint32_t key, int repeat, int leftHand) {
     return true;
   }
   if (game.halfOver) return true;
-  if (key == kKeyEscape && game.partnerMatchOn) {
-    PartnerQuit();
-    return true;
-  }
   if (key == kKeyEscape) {
     LeaveMatch();  // outcomeCode is still 10 and matchPoints 0: plain game over
     return true;
@@ -274,7 +247,7 @@ bool MatchKeyDown(uint32_t key, int repeat, int leftHand) {
     return true;
   }
   if (SequenceRunning()) return true;
-  PlayKey(key, repeat, leftHand);
+  PlayKey(key, leftHand);
   return true;
 }
 

@@ -10,6 +10,8 @@ struct MatchSoundEntry {
 };
 
 inline constexpr int kMatchSoundCount = 110;
+// What a mode may load in all: the match's sounds, then its own.
+inline constexpr int kMatchSoundRoom = 114;
 
 // Indices of the sounds that the match addresses by name. Copies: the first of a
 // pair is the left (or first) copy, the next index the right (or second).

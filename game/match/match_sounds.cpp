@@ -22,14 +22,15 @@ std::vector<std::string> SoundNames(std::span<const MatchSoundEntry> entries) {
 
 // A networked match plays its sounds only on its own screen (its start, before the
 // screen is set, and a later chat screen stay silent); its state moves on regardless.
-SoundHandle Snd(int index) {
-  if (game.partnerMatchOn && game.screen != SCREEN_PARTNER_MATCH) return nullptr;
-  return game.matchSounds[index].sound;
+namespace {
+bool Heard() {
+  const uint32_t screen = CurrentMatchMode().soundScreen;
+  return screen == 0 || game.screen == screen;
 }
-SoundHandle Snd3D(int index) {
-  if (game.partnerMatchOn && game.screen != SCREEN_PARTNER_MATCH) return nullptr;
-  return game.matchSounds[index].buffer3D;
-}
+}  // namespace
+
+SoundHandle Snd(int index) { return Heard() ? game.matchSounds[index].sound : nullptr; }
+SoundHandle Snd3D(int index) { return Heard() ? game.matchSounds[index].buffer3D : nullptr; }
 
 bool LoadMatchSounds() { return LoadMatchSoundTable(MatchSoundEntries()); }
 
@@ -65,7 +66,7 @@ void StopMatchSounds() {
 
 void StopCommentary() {
   for (int i = kMatchNumber1; i <= kMatchLeft; ++i) SoundStop(Snd(i));
-  if (game.partnerMatchOn) return;  // the networked match stops the first 41 only
+  if (CurrentMatchMode().commentaryIsNumbersOnly) return;
   for (int i = kMatchPenalty; i <= kMatchCatchCpu; ++i) SoundStop(Snd(i));
 }
 

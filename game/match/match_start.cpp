@@ -38,15 +38,15 @@ void ClearTransientFlags() {
   game.actionLock = 0;
   game.tackleMade = 0;
   game.throwInPending = 0;
-  game.partnerMatchOn = 0;  // the partner match sets it again after clearing
+  SetComputerMatchMode();  // a mode sets its own again after clearing
 }
 
 int32_t DrawCtrlAllowance() { return Random() % 2; }
 int32_t DrawCpuFoulCountdown() { return Random() % 5 + 20 * game.difficulty; }
 int32_t DrawReactionCountdown() { return Random() % 3 + game.difficulty; }
 int32_t DrawFallCountdown() {
-  if (game.partnerMatchOn) return (20 - game.difficulty) * 50 - Random() % 100;
-  return (10 - game.difficulty) * 100 - Random() % 100;
+  const MatchMode& mode = CurrentMatchMode();
+  return (mode.fallLevels - game.difficulty) * mode.fallStep - Random() % 100;
 }
 int32_t DrawKeeperSaves() { return Random() % 3 + 3 + game.difficulty; }
 

@@ -11,12 +11,12 @@ namespace {
 void OwnHolderStep() {
   OwnPlayer& p = Own(game.ballHolder);
   const int d = game.difficulty;
-  const bool partner = game.partnerMatchOn != 0;
-  if (partner && game.ballHolder == kOwnKeeper && game.actionLock) p.speed = 50;
+  const MatchMode& mode = CurrentMatchMode();
+  if (mode.keeperWalksDuringAction && game.ballHolder == kOwnKeeper && game.actionLock) p.speed = 50;
   const int pos = AdvanceSweep(p);
   // Once per sweep through the centre; a restart ball waiting there rings once, when it arrives.
   const bool arrived = p.moving || game.possessionSteps == 1;
-  if (!partner && d == 1 && p.controlled && pos == 0 && arrived && !SoundIsPlaying(Snd(kMatchMiddle))) SoundPlay(Snd(kMatchMiddle), 0, 0);
+  if (mode.centreBell && d == 1 && p.controlled && pos == 0 && arrived && !SoundIsPlaying(Snd(kMatchMiddle))) SoundPlay(Snd(kMatchMiddle), 0, 0);
   if (pos >= -5000 && pos <= 5000) {
     if (!p.controlled) return;  // the sweep goes on silently
     SoundResumeLoop(Snd(kMatchBall), pos, 0);
@@ -106,8 +106,8 @@ void CpuHolderStep() {
 
 void MatchStep() {
   if (SequenceRunning()) return;
-  if (game.partnerMatchOn && IsCpuId(game.ballHolder)) {
-    game.possessionSteps = 0;  // the partner's game moves its own holder
+  if (CurrentMatchMode().otherTeamMovesItself && IsCpuId(game.ballHolder)) {
+    game.possessionSteps = 0;  // the other team's holder is moved by its own game
     return;
   }
   game.possessionSteps += 1;
@@ -131,13 +131,13 @@ bool CelebrationTick() {
   SoundStop(Snd(kMatchGoalRoar + 1));
   SoundStop(Snd(kMatchMiss));
   SoundStop(Snd(kMatchMiss + 1));
-  // The side that conceded restarts. The networked match goes by who conceded, not by
-  // the holder: the partner's kick-off message may already have arrived.
-  const bool againstUs = game.partnerMatchOn ? game.conceded != 0 : game.ballHolder < 100;
+  // The side that conceded restarts. A mode may go by who conceded, not by the holder:
+  // the other side's kick-off message may already have arrived.
+  const MatchMode& mode = CurrentMatchMode();
+  const bool againstUs = mode.concededLast ? mode.concededLast() : game.ballHolder < 100;
   RestartEvent(againstUs ? RestartKind::AfterCpuGoal : RestartKind::AfterOwnGoal);
   game.actionLock = 0;
-  game.heldBall = 0;
-  game.tackleBlocked = 0;
+  if (mode.actionEnded) mode.actionEnded();
   return true;
 }
 

@@ -1,7 +1,6 @@
 // GiveBall, the one place where the ball changes hands, and the sounds that tell
 // the player where the ball is.
 #include "game/match/match_internal.h"
-#include "game/partner/partner_match.h"
 #include "game/shell/game_state.h"
 #include "game/shell/random.h"
 #include "platform/clock.h"
@@ -110,7 +109,7 @@ void AnnounceHolder() {
 
 void CpuBallSound() {
   if (game.ballHolder < 12) return;
-  if (game.partnerMatchOn && game.selectedIndex < 0) return;  // nobody to place it from yet
+  if (CurrentMatchMode().otherBallNeedsSelection && game.selectedIndex < 0) return;  // nobody to place it from yet
   int controlledColumn = 0;
   int holderColumn = 0;
   for (int i = 0; i < kPitchCells; ++i) {
@@ -150,11 +149,10 @@ void CrowdShout() {
   SoundPlay(Snd(shout), 0, game.crowdVolume);
 }
 
-// Steps shared by both matches and by the partner's ball message: the ball changes
-// hands and the sounds say where it is. The networked match announces the holder
-// after its ball message, and its partner's players only move the crowd.
+// Steps shared by GiveBall and by a hand-over decided elsewhere: the ball changes hands
+// and the sounds say where it is. A mode may name the holder itself, afterwards.
 void TakeOver(int id, bool openPlay) {
-  const bool partner = game.partnerMatchOn != 0;
+  const MatchMode& mode = CurrentMatchMode();
   ResetPossession();
   const int old = game.ballHolder;
   if (openPlay && id != kOwnKeeper && id != kCpuKeeper) {
@@ -181,19 +179,19 @@ void TakeOver(int id, bool openPlay) {
         p.ballPos = 5000;
         p.sweepSide = 2;
       }
-      // The networked match sweeps at the pace of the hardest level, varied per pass.
-      p.speed = partner ? 130 + 30 * (Random() % 5) : 30 * game.difficulty + 100;
+      // Or at the pace of the hardest level, varied per pass.
+      p.speed = mode.variedSweep ? 130 + 30 * (Random() % 5) : 30 * game.difficulty + 100;
     }
     CrowdFollows(id);
     HolderSounds();
-    if (!partner) AnnounceHolder();
+    if (mode.handOverAnnounces) AnnounceHolder();
   } else if (IsCpuId(id)) {
     CpuPlayer& c = Cpu(id);
-    c.hasBall = 1;  // the networked match names the partner's holder from it too
+    c.hasBall = 1;  // a mode names the other team's holder from it too
     c.counter = 0;
     c.mode = 1;
     CrowdFollows(id - 100);
-    if (!partner) {
+    if (mode.handOverAnnounces) {
       AnnounceHolder();
       CpuBallSound();
     }
@@ -201,25 +199,17 @@ void TakeOver(int id, bool openPlay) {
 }
 
 void GiveBall(int id, bool openPlay) {
-  const bool partner = game.partnerMatchOn != 0;
-  if (partner && game.half > 2) return;
+  const MatchMode& mode = CurrentMatchMode();
+  if (MatchOver()) return;
   game.possessionSteps = 0;
   game.tackleMade = 0;
-  if (partner) {
-    game.tackleBlocked = 0;
-    // This side hands the ball on: its own foul's restart is given, a held message is stale.
-    game.restartPending = 0;
-    game.heldBall = 0;
-    if (id == kOwnKeeper && game.ctrlAllowance < 0) game.ctrlAllowance = DrawCtrlAllowance();
+  if (mode.beforeHandOver) {
+    mode.beforeHandOver(id);
   } else if (id != 109) {
     game.actionLock = 0;
     if (game.ctrlAllowance < 0) game.ctrlAllowance = DrawCtrlAllowance();
   }
   StopFootsteps();
   TakeOver(id, openPlay);
-  if (!partner) return;
-  PartnerSendBall(id, openPlay);
-  AnnounceHolder();
-  CpuBallSound();
-  PartnerMatchSave();
+  if (mode.afterHandOver) mode.afterHandOver(id, openPlay);
 }

@@ -7,7 +7,6 @@
 
 #include "game/match/match.h"
 #include "game/match/match_internal.h"
-#include "game/partner/partner_match.h"
 #include "game/screens/screens.h"
 #include "game/shell/game_state.h"
 #include "game/shell/random.h"
@@ -99,8 +98,8 @@ constexpr int32_t kFollowCornerCalled = 10;
 void Award(OutSequence& out, bool follow) {
   const int cell = FindCell(out.cell);
   if (cell >= 0 && follow) {
-    // The partner put the ball out, so this side restarts, with Ctrl. Said as such even
-    // when the partner's ball message has already made this side's player the holder.
+    // The other side put the ball out, so this side restarts, with Ctrl. Said as such even
+    // when the other side's ball message has already made this side's player the holder.
     game.throwInPending = 1;
     SoundPlayWait(Snd(kMatchOwnContinue), 0, 0);
   } else if (cell >= 0) {
@@ -127,20 +126,18 @@ bool SequenceRunning() {
 
 namespace {
 
-// The referee's call, found here (gives the ball) or followed from the partner's
-// message (the partner's ball message gives it).
+// The referee's call, found here (gives the ball) or heard from the other side's game
+// (whose ball message gives it).
 void RunReferee(MatchSequence& seq, RefereeKind kind, bool follow) {
-  const bool partner = game.partnerMatchOn != 0;
-  if (partner && game.half > 2) return;
+  if (MatchOver()) return;
+  const MatchMode& mode = CurrentMatchMode();
   seq.kind = static_cast<int32_t>(kind);
   if (AnyPlaying({kMatchWhistle2, kMatchPenalty, kMatchFree, kMatchFoulCall})) return;
-  if (partner && !seq.active) {
-    if (follow) {
-      for (OwnPlayer& p : game.ownPlayers) p.hasBall = 0;
-      PartnerFollowTookBall();
-    } else {
-      PartnerSendEvent(PeerTagged('&', seq.kind));
-    }
+  if (!seq.active && follow) {
+    for (OwnPlayer& p : game.ownPlayers) p.hasBall = 0;
+    if (mode.ballTakenByCall) mode.ballTakenByCall();
+  } else if (!seq.active && mode.callStarts) {
+    mode.callStarts(seq.kind);
   }
   seq.active = 1;
   const int i = KindIndex(kind, kRefereeCalls);
@@ -148,7 +145,7 @@ void RunReferee(MatchSequence& seq, RefereeKind kind, bool follow) {
     EndSequence(seq);
     return;
   }
-  if (partner && !follow && seq.step == 0) {
+  if (mode.callsStopBallSounds && !follow && seq.step == 0) {
     StopBallAndSteps();
     SoundStop(Snd(kMatchBreath1 + 1));
     StopPassCues();
@@ -156,7 +153,7 @@ void RunReferee(MatchSequence& seq, RefereeKind kind, bool follow) {
   const RefereeCall& call = kRefereeCalls[static_cast<std::size_t>(i)];
   if (!PhrasesDone(seq, call.phrases)) return;
   if (follow) return;
-  if (partner && kind == RefereeKind::CatchFoul) game.actionLock = 0;
+  if (mode.catchFoulEndsAction && kind == RefereeKind::CatchFoul) game.actionLock = 0;
   GiveBall(call.to != 0 ? call.to : (game.ballHolder < 100 ? 101 : 1), false);
 }
 
@@ -166,7 +163,7 @@ void RefereeEvent(RefereeKind kind) { RunReferee(game.refereeEvent, kind, false)
 void RefereeFollow(RefereeKind kind) { RunReferee(game.refereeFollow, kind, true); }
 
 void RestartEvent(RestartKind kind) {
-  if (game.partnerMatchOn && game.half > 2) return;
+  if (MatchOver()) return;
   MatchSequence& seq = game.restartEvent;
   seq.kind = static_cast<int32_t>(kind);
   if (AnyPlaying({kMatchFree, kMatchCatchOwn, kMatchTime2, kMatchTime1, kMatchOwnContinue, kMatchCpuContinue})) return;
@@ -176,8 +173,8 @@ void RestartEvent(RestartKind kind) {
     EndSequence(seq);
     return;
   }
-  const bool partner = game.partnerMatchOn != 0;
-  if (partner && kind == RestartKind::SecondHalf && seq.step == 0) game.kickoffPending = 1;
+  const MatchMode& mode = CurrentMatchMode();
+  if (mode.secondHalfCalled && kind == RestartKind::SecondHalf && seq.step == 0) mode.secondHalfCalled();
   if (!PhrasesDone(seq, kRestartPhrases[static_cast<std::size_t>(i)])) return;
   switch (kind) {
     case RestartKind::GoalKick: GiveBall(kOwnKeeper, false); break;
@@ -194,7 +191,7 @@ void RestartEvent(RestartKind kind) {
       break;
     case RestartKind::AfterCpuGoal: GiveBall(101, false); break;
     case RestartKind::AfterOwnGoal:
-      if (!partner) GiveBall(1, false);  // the partner conceded: his kick-off message gives it
+      if (mode.ownGoalKickOffGiven) GiveBall(1, false);  // else the other side's kick-off message gives it
       break;
   }
 }
@@ -202,15 +199,15 @@ void RestartEvent(RestartKind kind) {
 namespace {
 
 // The ball left the pitch: found here, by a kick of this side (it draws the offside
-// choice, tells the partner and gives the ball), or followed from the partner's
-// message (this side takes the restart with Ctrl; the partner's ball message gives it).
+// choice, tells the mode and gives the ball), or heard from the other side's game (this
+// side takes the restart with Ctrl; the other side's ball message gives it).
 void RunOut(OutSequence& out, bool follow) {
-  const bool partner = game.partnerMatchOn != 0;
-  if (partner && game.half > 2) return;
+  if (MatchOver()) return;
+  const MatchMode& mode = CurrentMatchMode();
   if (out.step == 0 && !follow) {
     out.offsideChoice = Random() % 2;
-    // Sent again while the whistle waits, so that the last message holds the draw in force.
-    if (partner) PartnerSendEvent(PeerTagged('*', out.cell + (out.offsideChoice == 0 ? 10000 : 20000)));
+    // Told again while the whistle waits, so that the last word holds the draw in force.
+    if (mode.outCalled) mode.outCalled(out.cell + (out.offsideChoice == 0 ? 10000 : 20000));
   }
   out.active = 1;
   if (AnyPlaying({kMatchWhistle2, kMatchOffSide, kMatchOut, kMatchThrowIn})) return;
@@ -230,7 +227,7 @@ void RunOut(OutSequence& out, bool follow) {
   }
   const int h = game.ballHolder;
   const bool nextToGoalLine = h == 1 || h == 2 || h == 101 || h == 102;
-  // The follower looks at the holder once, after the whistle: the partner's ball message
+  // The follower looks at the holder once, after the whistle: the other side's ball message
   // for the restart may arrive while the phrases play and must not change the call.
   const bool corner = follow ? out.step == kFollowCornerCalled || (out.step == 1 && nextToGoalLine) : nextToGoalLine;
   if (corner) {
@@ -259,7 +256,7 @@ void RunOut(OutSequence& out, bool follow) {
     out.step = 3;
     return;
   }
-  if (h > 12 && !partner) game.throwInPending = 1;  // the computer put it out: take it with Ctrl
+  if (h > 12 && mode.otherThrowInsHere) game.throwInPending = 1;  // the computer put it out: take it with Ctrl
   Award(out, follow);
 }
 
@@ -273,7 +270,7 @@ void OutEvent(int cell) {
 void OutFollow(int value) {
   OutSequence& out = game.outFollow;
   const bool start = !out.active;
-  // A repeat sent while the partner's whistle waited carries the choice in force.
+  // A repeat sent while the other side's whistle waited carries the choice in force.
   if (start || out.step <= 1) {
     out.offsideChoice = value > 20000 ? 1 : 0;
     out.cell = value - (value > 20000 ? 20000 : 10000);
@@ -294,7 +291,7 @@ void RestartFollow(RestartKind kind) {
     return;
   seq.active = 1;
   if (kind == RestartKind::GoalKick) {
-    // The partner's goalkeeper caught the ball; his goal kick comes as a ball message.
+    // The other side's goalkeeper caught the ball; his goal kick comes as a ball message.
     if (seq.step == 0) {
       StopBallAndSteps();
       StopCommentary();
@@ -302,7 +299,7 @@ void RestartFollow(RestartKind kind) {
       SoundPlay(Snd(kMatchCatchCpu), 0, 0);
       for (OwnPlayer& p : game.ownPlayers) p.hasBall = 0;
       game.ballHolder = kCpuKeeper;
-      PartnerFollowTookBall();
+      if (const MatchMode& mode = CurrentMatchMode(); mode.ballTakenByCall) mode.ballTakenByCall();
       seq.step = 1;
     } else if (seq.step == 1) {
       SoundPlay(Snd(kMatchGoalKick), 0, 0);
@@ -322,7 +319,7 @@ void RestartFollow(RestartKind kind) {
     game.halfOver = 0;
     game.clockMinutes = game.matchMinutes;
   }
-  EndSequence(seq);  // and any kind the partner does not start
+  EndSequence(seq);  // and any kind the other side does not start
 }
 
 void CornerKick() {
@@ -369,24 +366,20 @@ void NearestPlayer(int row, int column, bool ownTeam) {
 }
 
 void GoalScored(Team scorer) {
-  const bool partner = game.partnerMatchOn != 0;
-  if (partner && game.half > 2) return;
+  if (MatchOver()) return;
+  const MatchMode& mode = CurrentMatchMode();
   const Celebration& c = kCelebrations[static_cast<std::size_t>(scorer)];
-  if (partner) {
-    game.conceded = scorer == Team::Computer ? 1 : 0;
-    if (game.conceded) PartnerSendEvent("^");
-  }
-  // The partner's goal, heard on this side, leaves the footsteps and the other cues.
-  const bool heardFromPartner = partner && scorer == Team::Player;
-  if (!heardFromPartner) StopFootsteps();
+  if (mode.goalScored) mode.goalScored(scorer);
+  // A goal of this team found by the other side's game leaves the footsteps and the other cues.
+  const bool foundElsewhere = mode.ownGoalsFoundElsewhere && scorer == Team::Player;
+  if (!foundElsewhere) StopFootsteps();
   if (c.locksActions) game.actionLock = 1;
   StopBallAndSteps();
-  if (heardFromPartner) SoundStop(Snd(kMatchPass1));
+  if (foundElsewhere) SoundStop(Snd(kMatchPass1));
   else StopPassCues();
   game.*c.goals += 1;
-  // Conceding against a partner: every phrase at full volume.
-  const int32_t callVolume = partner ? 0 : c.callVolume;
-  const int32_t roarVolume = partner ? 0 : c.roarVolume;
+  const int32_t callVolume = mode.goalsAtFullVolume ? 0 : c.callVolume;
+  const int32_t roarVolume = mode.goalsAtFullVolume ? 0 : c.roarVolume;
   SoundPlay(Snd(c.call), 0, callVolume);
   StopExcitedCrowd();
   SoundPlay(Snd(kMatchGoalRoar), -c.roarPan, roarVolume);

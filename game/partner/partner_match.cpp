@@ -7,6 +7,7 @@
 
 #include "game/match/match.h"
 #include "game/match/match_internal.h"
+#include "game/match/match_mode.h"
 #include "game/partner/chat.h"
 #include "game/partner/partner_match_sound_table.h"
 #include "game/partner/peer_link.h"
@@ -14,6 +15,7 @@
 #include "game/shell/game_state.h"
 #include "game/shell/random.h"
 #include "game/shell/shell.h"
+#include "platform/keys.h"
 #include "platform/trace.h"
 
 namespace {
@@ -46,6 +48,7 @@ void Leave() {
       .Int("outcomeCode", game.outcomeCode);
   LeaveMatch();
   game.partnerMatchOn = 0;
+  SetComputerMatchMode();
   PartnerLinkClose();
 }
 
@@ -123,6 +126,7 @@ bool PartnerMatchStart() {
   ClearTransientFlags();
   ClearPartnerFlags();
   game.partnerMatchOn = 1;
+  SetMatchMode(PartnerMatchMode());
   game.kickoffPending = 1;
   ResetPlayers();
   game.goalsPlayer = 0;
@@ -186,14 +190,55 @@ void PartnerMatchTick() {
   StepAndCrowd();
 }
 
-bool PartnerMatchKey(uint32_t key, int repeat, int leftHand) { return MatchKeyDown(key, repeat, leftHand); }
+// The networked match's own keys first; the rest are the match's.
+bool PartnerMatchKey(uint32_t key, int repeat, int leftHand) {
+  if (game.matchLeft) return true;
+  if (game.paused) {
+    if (key == kKeyP) PartnerResumeKey();
+    return true;
+  }
+  if (game.halfOver) return true;
+  if (key == kKeyEscape) {
+    PartnerQuit();
+    return true;
+  }
+  const bool selects = key == kKeyEnter || (key >= kKey0 && key <= kKey9) || (key >= kKeyNumpad0 && key <= kKeyNumpad9);
+  if (!selects && SequenceRunning()) return true;
+  switch (key) {
+    case kKeyP: PartnerPauseKey(); return true;
+    case kKeyHome:
+      if (!game.isHost) GiveBall(game.ballHolder, false);  // repeats who holds it
+      return true;
+    case kKeyF2: return true;  // the networked match saves itself
+    case kKeyF3:
+      if (repeat == 0 && !game.isHost) PartnerMatchLoadAndSend();
+      return true;
+    case kKeyF4:
+      if (repeat == 0 && OpenChatFromMatch()) (void)PartnerSendEventChecked("#");
+      return true;
+    case kKeySpace:
+      if (game.selectedIndex < 0) return true;  // nobody to tackle or kick with yet
+      break;
+    default: break;
+  }
+  MatchKeyDown(key, repeat, leftHand);
+  if (key == kKeyA) {
+    const OwnPlayer* p = ControlledPlayer();
+    game.selectedIndex = p ? p->id - 1 : -1;
+  }
+  return true;
+}
 
 void PartnerMatchKeyUp(uint32_t key) { MatchKeyUp(key); }
 
 void PartnerMatchResume() {
   if (!PartnerMatchLive()) return;
   if (game.screen != SCREEN_PARTNER_MATCH) SwitchScreen(SCREEN_PARTNER_MATCH);
-  ResumeMatch();
+  game.paused = 0;
+  StartCrowd(game.crowdVolume);
+  // The guest repeats who holds the ball; the host gives nothing.
+  if (!game.isHost) GiveBall(game.ballHolder, false);
+  game.tickEnabled = 1;
 }
 
 void PartnerMatchEnd() {
@@ -321,6 +366,7 @@ void ResetPartnerMatchFlags() {
   ClearTransientFlags();
   ClearPartnerFlags();
   game.partnerMatchOn = 1;
+  SetMatchMode(PartnerMatchMode());
 }
 
 std::string PeerTagged(char lead, int32_t number) {

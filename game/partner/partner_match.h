@@ -34,6 +34,9 @@ void PartnerTakeBall(int32_t id, bool openPlay);
 // A partner's call took the ball from this side's players: a goalkeeper action that was
 // running is over, and the ball message it held back is taken.
 void PartnerFollowTookBall();
+// The rules the match follows while a networked match runs.
+struct MatchMode;
+[[nodiscard]] const MatchMode& PartnerMatchMode();
 // Every flag of a match in progress cleared, but loadInProgress: for a continued match.
 void ResetPartnerMatchFlags();
 

@@ -12,7 +12,6 @@ struct PartnerMatchState {
   uint8_t partnerMatchOn = 0;   // the match's operations follow the partner's rules
   uint8_t matchLeft = 0;        // ended or left: later quit and close events do nothing
   uint8_t kickoffPending = 0;   // time_1 or time_2 plays; then the guest repeats the ball message
-  int32_t selectedIndex = -1;   // controlled player 0..10, -1 until one is selected
   OutSequence outFollow;        // this side plays the partner's out event
   MatchSequence refereeFollow;  // ... its referee event
   MatchSequence restartFollow;  // ... its restart event

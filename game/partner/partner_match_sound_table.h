@@ -6,6 +6,7 @@
 #include "game/match/match_sound_table.h"
 
 inline constexpr int kPartnerMatchSoundCount = 114;
+static_assert(kPartnerMatchSoundCount <= kMatchSoundRoom, "the match keeps room for the networked match's sounds");
 
 enum PartnerMatchSoundIndex : int {
   kPartnerMatchPausePhrase = 109,    // "level2\pause.vgz", in place of "middle"

@@ -232,7 +232,7 @@ class PartnerPlay : public ::testing::Test {
     anna = Join("anna", "127.0.0.1");
     bert = Join("bert", "127.0.0.2");
     anna->EnterPartnerPlay();
-    ASSERT_TRUE(Serve({anna.get()}, [&] { return anna->Has("play", "level3\\not_partner.vgz"); }));
+    ASSERT_TRUE(Serve({anna.get()}, [&] { return anna->Has("play", "level3\\not_partner.vgz"); })) << anna->Dump();
     bert->EnterPartnerPlay();
     ASSERT_TRUE(Serve({anna.get(), bert.get()}, [&] { return bert->SpelledAfterEntry() == "anna"; }))
         << bert->Dump();
