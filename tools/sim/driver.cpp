@@ -21,6 +21,7 @@ constexpr platform::WindowHandle kStandInRelay = 0xFFFFFF;
 Sim::Sim(const SimOptions& options, platform::TraceSink sink, platform::AudioTap tap) {
   ResetGameState();
   platform::VirtualReset(options.dir, options.seed);
+  platform::VirtualSetPlayerFolders(options.configDir, options.dataDir);
   platform::AudioUseLowRateLoopback(options.lowRateAudio && options.wavPath.empty());
   platform::AudioUseNoRender(options.noRender && options.wavPath.empty());
   platform::TraceSetSink(std::move(sink));
