@@ -76,11 +76,11 @@ set(CPACK_DEBIAN_GAME_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_GAME_PACKAGE_DEPENDS "kickvox-data (= ${KV_DEB_VERSION}), qt6-qpa-plugins, libopenal-data")
 set(CPACK_DEBIAN_GAME_PACKAGE_RECOMMENDS "speech-dispatcher")
 set(CPACK_COMPONENT_GAME_DESCRIPTION "audio football game for blind and visually impaired players
-Kickvox is a football (soccer) game played by ear and with the keyboard alone.
-Menus are spoken, the ball sweeps across the stereo field, the crowd sits around
-the player in 3D and the referee calls every decision. It offers matches
-against the computer at five levels, saved matches, and matches against a
-partner over the Internet with a chat read aloud.
+Kickvox is a football (soccer) game played by ear and with the keyboard
+alone. Menus are spoken, the ball sweeps across the stereo field, the crowd
+sits around the player in 3D and the referee calls every decision. It offers
+matches against the computer at five levels, saved matches, and matches
+against a partner over the Internet with a chat read aloud.
 .
 This package holds the game, the profile tool and the speech switch.")
 
