@@ -42,7 +42,8 @@ struct AudioBuffering {
 // Before the first OpenAL call of the process (the library reads its configuration
 // once): 2 periods of 256 frames and a real-time mixer, 3 periods when real-time
 // priority is refused (said once on standard error); what the player's OpenAL
-// configuration sets wins key by key. Writes a configuration file under configDir.
+// configuration sets wins key by key. Writes a configuration file into configDir (the
+// player's runtime folder); where it cannot, says so and the library keeps its own buffering.
 void AudioPrepareLowLatency(const std::string& configDir);
 [[nodiscard]] bool AudioOpen(const AudioOptions& options);
 void AudioClose();

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -24,6 +25,15 @@ inline constexpr std::size_t kMaxPathChars = 999;  // the 1000-character path bu
 [[nodiscard]] bool RemoveFile(const std::string& path);
 // Creates one folder (its parent must exist); true when it was made.
 [[nodiscard]] bool MakeFolder(const std::string& path);
+// Moves a file to a name that does not exist yet, never over one: renamed, or copied
+// (flushed) and then removed where a rename cannot cross file systems. kCopied: the
+// copy is made but the old file could not be removed.
+enum class MoveResult { kFailed, kMoved, kCopied };
+[[nodiscard]] MoveResult MoveFileNoReplace(const std::string& from, const std::string& to);
+// The names in a folder (not "." and ".."), unsorted; empty when it cannot be read.
+[[nodiscard]] std::vector<std::string> FolderEntries(const std::string& dir);
+// Removes an empty folder.
+bool RemoveEmptyFolder(const std::string& path);
 // Removes the temporaries WriteFileReplacing leaves beside dir + name when it is killed
 // ("name.XXXXXX": regular files of ours only). Returns how many went.
 int RemoveStaleTemporaries(const std::string& dir, std::string_view name);

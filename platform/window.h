@@ -1,6 +1,6 @@
 #pragma once
 // The main window's services for the shell: timer, close, message boxes, the
-// program's directory. Real: the Qt main window of the game program
+// program's folders. Real: the Qt main window of the game program
 // (platform/qt/program). Driver and tests: the windowless one of platform/virtual.
 #include <cstdint>
 #include <string>
@@ -18,10 +18,22 @@ void WindowStopTimer();
 void WindowClose();
 // A modal message box with an OK button.
 void WindowMessageBox(const std::string& text, const std::string& caption);
-// The running program's directory with a trailing '/', "" when it cannot be found.
-[[nodiscard]] std::string ProgramDirectory();
-// The two directory queries of start-up; on Linux only the home directory can fail.
-[[nodiscard]] bool SystemDirectoriesKnown();
+// A start-up failure: one message box (caption "Error!") that screen readers read, the
+// same line on standard error, then the window closes and the program ends with a
+// non-zero status once the box is closed.
+void WindowFail(const std::string& text);
+
+// Every folder of the running game, each with a trailing '/'; "" for one that cannot be
+// found. game and helpers are read-only (shared by every user of an installed game);
+// config, data and runtime are the player's own (platform/player_folders.h).
+struct GameFolders {
+  std::string game;     // the sounds: the game directory
+  std::string helpers;  // the speech relay's program
+  std::string config;   // profile and settings
+  std::string data;     // saved games and partner records
+  std::string runtime;  // the sound library's configuration, made anew each start
+};
+[[nodiscard]] GameFolders ProgramFolders();
 [[nodiscard]] WindowHandle MainWindowHandle();
 // Creates the four hidden chat controls on the main window.
 [[nodiscard]] ChatControls* CreateChatControls();

@@ -1,6 +1,6 @@
 #pragma once
 // The profile dialog: first name, last name, e-mail and login, saved to "config.dat"
-// in the program's own directory (the game directory).
+// in the folder it is given (the player's own config folder).
 #include <QDialog>
 #include <string>
 
@@ -9,7 +9,7 @@ class QPushButton;
 
 class CZentroCfgDlg : public QDialog {
  public:
-  // dir: the directory of the executable with its trailing '/', "" when it is unknown.
+  // dir: the folder that holds "config.dat", with its trailing '/'; "" when there is none.
   CZentroCfgDlg(QWidget* parent, std::string dir);
 
   // Fills the boxes from the profile; false (after its message) when the dialog must close.

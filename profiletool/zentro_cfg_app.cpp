@@ -1,15 +1,15 @@
 // kickvoxprofile: the profile dialog, shown once; the program ends when it closes.
 #include <QApplication>
-#include <QDir>
 
-#include "platform/program_path.h"
+#include "platform/player_folders.h"
 #include "profiletool/profile_dialog.h"
 
 class CZentroCfgApp {
  public:
   int InitInstance() {
-    // The game directory: the one the player started us from, links left as they are.
-    CZentroCfgDlg dlg(nullptr, platform::InvokedProgramDirectory(QCoreApplication::arguments().value(0).toLocal8Bit().toStdString()));
+    // The player's own config folder, where the game reads the profile.
+    const std::string dir = platform::FindPlayerFolders().config;
+    CZentroCfgDlg dlg(nullptr, platform::MakeFolders(dir) ? dir : std::string());
     if (dlg.OnInitDialog()) dlg.exec();
     return 0;
   }

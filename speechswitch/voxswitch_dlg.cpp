@@ -9,6 +9,10 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <string_view>
+
+#include "platform/files.h"
+#include "platform/player_folders.h"
 
 namespace {
 
@@ -26,11 +30,19 @@ void Message(QWidget* parent, const char* text, const char* caption) {
 }
 
 constexpr const char* kRetry = "Please restart this programm and try again";
+constexpr std::string_view kSpeechOffText =
+    "Written by Voxswitch: the synthetic speech of Kickvox is off for you.\n"
+    "Run Voxswitch and press Enable, or remove this file, to turn it on again.\n";
 
 }  // namespace
 
-CVoxswitchDlg::CVoxswitchDlg(QWidget* parent, std::string dir)
-    : QDialog(parent), working_(dir + "Voxlink"), parked_(dir + "Voxlink1"), dirKnown_(!dir.empty()) {
+CVoxswitchDlg::CVoxswitchDlg(QWidget* parent, std::string helpersDir, std::string configDir)
+    : QDialog(parent),
+      working_(helpersDir + "Voxlink"),
+      parked_(helpersDir + "Voxlink1"),
+      configDir_(configDir),
+      speechOff_(configDir.empty() ? std::string() : configDir + platform::kSpeechOffFileName),
+      dirKnown_(!helpersDir.empty()) {
   setWindowTitle("Voxswitch");
   setFixedSize(DialogUnits(0, 0, 152, 71).size());
   enableButton = new QPushButton("Enable", this);
@@ -44,13 +56,15 @@ CVoxswitchDlg::CVoxswitchDlg(QWidget* parent, std::string dir)
   connect(closeButton, &QPushButton::clicked, this, [this] { OnCloseClicked(); });
 }
 
+bool CVoxswitchDlg::OffForMe() const { return !speechOff_.empty() && platform::FileExists(speechOff_); }
+
 bool CVoxswitchDlg::OnInitDialog() {
   if (!dirKnown_) return false;
-  if (Exists(working_)) {  // speech is on
+  if (Exists(working_) && !OffForMe()) {  // speech is on
     enableButton->setEnabled(false);
     disableButton->setEnabled(true);
     disableButton->setFocus();
-  } else if (Exists(parked_)) {  // speech is off
+  } else if (Exists(parked_) || Exists(working_)) {  // speech is off, for everyone or for this player
     enableButton->setEnabled(true);
     disableButton->setEnabled(false);
     enableButton->setFocus();
@@ -61,8 +75,9 @@ bool CVoxswitchDlg::OnInitDialog() {
 }
 
 void CVoxswitchDlg::OnEnableClicked() {
-  std::rename(parked_.c_str(), working_.c_str());
-  if (Exists(working_))
+  if (OffForMe()) (void)platform::RemoveFile(speechOff_);
+  if (!Exists(working_)) std::rename(parked_.c_str(), working_.c_str());
+  if (Exists(working_) && !OffForMe())
     Message(this, "SAPI features in Kickvox have been activated", "Ok!");
   else
     Message(this, kRetry, "Error!");
@@ -70,9 +85,18 @@ void CVoxswitchDlg::OnEnableClicked() {
 }
 
 void CVoxswitchDlg::OnDisableClicked() {
-  if (Exists(parked_)) std::remove(parked_.c_str());
-  std::rename(working_.c_str(), parked_.c_str());
-  if (Exists(parked_))
+  bool off = false;
+  if (speechOff_.empty()) {
+    if (Exists(parked_)) std::remove(parked_.c_str());
+    std::rename(working_.c_str(), parked_.c_str());
+    off = Exists(parked_);
+  } else {
+    // The relay's file belongs to the system: this player's own word instead.
+    off = platform::MakeFolders(configDir_) &&
+          platform::WriteFileReplacing(speechOff_, reinterpret_cast<const uint8_t*>(kSpeechOffText.data()),
+                                       kSpeechOffText.size());
+  }
+  if (off)
     Message(this, "Please restart your computer to make changes active", "Ok!");
   else
     Message(this, kRetry, "Error!");

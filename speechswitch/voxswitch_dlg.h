@@ -1,6 +1,8 @@
 #pragma once
 // The speech switch: gives the relay's program file its working name "Voxlink"
-// (speech on) or its parked name "Voxlink1" (speech off) in the program's own directory.
+// (speech on) or its parked name "Voxlink1" (speech off) in the helpers folder. Where
+// the file cannot be renamed (an installed game), speech is switched for this player
+// alone by the file "speech-off" in his config folder.
 #include <QDialog>
 #include <string>
 
@@ -8,8 +10,10 @@ class QPushButton;
 
 class CVoxswitchDlg : public QDialog {
  public:
-  // dir: the directory of the executable with its trailing '/', "" when it is unknown.
-  CVoxswitchDlg(QWidget* parent, std::string dir);
+  // helpersDir: the relay's folder with its trailing '/', "" when it is unknown.
+  // configDir: "" renames the relay's file; else Disable writes the player's own switch
+  // into this folder, and Enable removes it (and gives a parked relay its name back).
+  CVoxswitchDlg(QWidget* parent, std::string helpersDir, std::string configDir = {});
 
   // Enables the button that applies; false when the dialog must close at once.
   [[nodiscard]] bool OnInitDialog();
@@ -26,7 +30,10 @@ class CVoxswitchDlg : public QDialog {
   void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
+  [[nodiscard]] bool OffForMe() const;
+
   std::string working_, parked_;
+  std::string configDir_, speechOff_;
   bool dirKnown_;
 };
 

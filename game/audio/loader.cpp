@@ -30,7 +30,7 @@ SoundHandle Load(std::string_view name, bool spatial) {
 bool SoundInit() {
   platform::AudioOptions options;
   options.hrtf = GameSettings().hrtf;
-  platform::AudioPrepareLowLatency(game.gameDir);
+  platform::AudioPrepareLowLatency(game.runtimeDir);
   return platform::AudioOpen(options);
 }
 
@@ -53,12 +53,13 @@ std::size_t SoundFileBytes() { return soundFileBytes; }
 SoundHandle SoundLoad(std::string_view name) { return Load(name, false); }
 SoundHandle SoundLoad3D(std::string_view name) { return Load(name, true); }
 
-void PlayWaveFile(const char* format) {
+bool PlayWaveFile(const char* format) {
   // The format's "%s" is the game directory; the rest is a game-relative name.
   char relative[1000];
   const int n = std::snprintf(relative, sizeof relative, format, "");
-  if (n < 0 || static_cast<std::size_t>(n) >= sizeof relative) return;
+  if (n < 0 || static_cast<std::size_t>(n) >= sizeof relative) return false;
   const std::string path = platform::ResolveGamePath(game.gameDir, relative);
-  if (path.empty()) return;
-  if (platform::AudioPlayWaveFile(path)) platform::TraceEvent("wave").Str("name", relative);
+  if (path.empty() || !platform::AudioPlayWaveFile(path)) return false;
+  platform::TraceEvent("wave").Str("name", relative);
+  return true;
 }

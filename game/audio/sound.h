@@ -64,5 +64,5 @@ void SoundSetStopAll(std::span<SoundHandle> set);
 void SoundSetRelease(std::span<SoundHandle> set, uint8_t& released);
 
 // Plain WAV played to its end: format holds the game directory as "%s"
-// ("%sgame\say_config_first.wav"). The result is not looked at.
-void PlayWaveFile(const char* format);
+// ("%sgame\say_config_first.wav"). True when it was played; only start-up looks.
+bool PlayWaveFile(const char* format);

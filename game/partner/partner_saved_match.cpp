@@ -34,10 +34,10 @@ std::string RecordName() { return game.partnerLogin + ".dat"; }
 // when it is missing (a fresh installation has none).
 std::string RecordPath(bool create) {
   if (!ValidPartnerLogin(game.partnerLogin)) return {};
-  const std::string folder = platform::ResolveGamePath(game.gameDir, kFolder);
+  const std::string folder = platform::ResolveGamePath(game.dataDir, kFolder);
   if (folder.empty()) return {};
   if (create && !platform::FileExists(folder) && !platform::MakeFolder(folder)) return {};
-  return platform::ResolveGamePath(game.gameDir, std::string(kFolder) + "\\" + RecordName());
+  return platform::ResolveGamePath(game.dataDir, std::string(kFolder) + "\\" + RecordName());
 }
 
 void TraceTransfer(std::string_view step) {

@@ -58,7 +58,7 @@ bool SubmitScoreTo(std::string_view baseUrl, std::string_view scoreKey,
     return result;
   };
   profile::Fields fields;
-  if (!profile::ProfileLoadFields(game.gameDir, fields)) {
+  if (!profile::ProfileLoadFields(game.configDir, fields)) {
     SoundPlayWait(sounds[kSendScoreNoProfile], 0, 0);
     heard = SubmitAnswer::kSayConfigFirst;
     return finish(false);

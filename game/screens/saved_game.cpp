@@ -73,7 +73,7 @@ void SaveGame() {
   game.saveLocked = 1;
   const SavedMatch m = CaptureSavedMatch();
   std::array<uint8_t, kSavedGameBytes> bytes;
-  const std::string path = platform::ResolveGamePath(game.gameDir, kSavedGameName);
+  const std::string path = platform::ResolveGamePath(game.dataDir, kSavedGameName);
   // A save that cannot be written leaves the match running; F2 stays locked.
   if (!EncodeSavedMatch(m, bytes) || path.empty() ||
       !platform::WriteFileReplacing(path, bytes.data(), bytes.size()))
@@ -82,7 +82,7 @@ void SaveGame() {
 }
 
 bool LoadSavedGame() {
-  const std::string path = platform::ResolveGamePath(game.gameDir, kSavedGameName);
+  const std::string path = platform::ResolveGamePath(game.dataDir, kSavedGameName);
   if (path.empty()) return false;
   // One byte more than the layout, so that a longer file is told apart.
   std::array<uint8_t, kSavedGameBytes + 1> bytes{};

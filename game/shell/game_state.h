@@ -51,7 +51,11 @@ struct GameState : MatchFields, ScreenFields, PartnerFields, PartnerMatchState, 
   platform::WindowHandle mainWindow = 0;
   platform::WindowHandle speechWindow = 0;
   uint32_t speechMessage = 0;
-  std::string gameDir;  // ends with '/'
+  std::string gameDir;  // ends with '/': the sounds, read-only
+  std::string helperDir;   // the speech relay's program, read-only
+  std::string configDir;   // the player's profile and settings
+  std::string dataDir;     // the player's saved game and partner records
+  std::string runtimeDir;  // the sound library's configuration of this run
   platform::ChatControls* chatControls = nullptr;  // the two captions and MyRich, MyRich2
 
   // Profile (read at start-up).

@@ -5,6 +5,7 @@
 #include "game/shell/game_state.h"
 #include "platform/clipboard.h"
 #include "platform/files.h"
+#include "platform/player_folders.h"
 #include "platform/process.h"
 #include "platform/registry.h"
 #include "platform/trace.h"
@@ -17,9 +18,11 @@ void RelayRegister() {
 void RelayStart() {
   game.speechWindow = platform::FindWindowByTitle(kRelayWindowTitle);
   if (game.speechWindow != 0) return;
-  // A parked relay (speech switched off) is simply not found: no relay, no notice.
-  const std::string path = platform::ResolveGamePath(game.gameDir, kRelayProgram);
-  bool launched = platform::ProcessLaunchHidden(path);
+  // A parked relay (speech switched off for everyone, or for this player alone) is
+  // simply not found: no relay, no notice.
+  const bool offForMe = !game.configDir.empty() && platform::FileExists(game.configDir + platform::kSpeechOffFileName);
+  const std::string path = offForMe ? std::string() : platform::ResolveGamePath(game.helperDir, kRelayProgram);
+  bool launched = !path.empty() && platform::ProcessLaunchHidden(path);
   platform::TraceEvent("relay_launch").Int("ok", launched ? 1 : 0);
 }
 

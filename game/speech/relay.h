@@ -6,7 +6,7 @@
 
 inline constexpr const char* kRelayMessageName = "WM_VOXLINK";
 inline constexpr const char* kRelayWindowTitle = "Kickvox speech";
-inline constexpr const char* kRelayProgram = "Voxlink";  // in the game directory
+inline constexpr const char* kRelayProgram = "Voxlink";  // in the helpers folder
 
 // First parameter of "WM_VOXLINK" (the second is always 0).
 inline constexpr uintptr_t kRelayGone = 0;   // relay to game: cannot speak, or closing
@@ -15,8 +15,8 @@ inline constexpr uintptr_t kRelayQuit = 2;   // game to relay
 
 // Start-up: speechMessage = the number of "WM_VOXLINK" (0 if it fails), speechWindow = 0.
 void RelayRegister();
-// Entering partner play: takes a running relay, else launches the game directory's
-// Voxlink without waiting; its code 1 arrives later through RelayNotify.
+// Entering partner play: takes a running relay, else launches the helpers folder's
+// Voxlink without waiting (none while the player's config folder holds "speech-off"); its code 1 arrives later through RelayNotify.
 void RelayStart();
 // Every message of the main window goes through here; only "WM_VOXLINK" from the relay
 // changes speechWindow. Routing continues afterwards as usual.

@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <vector>
+
 namespace platform {
 namespace {
 
@@ -115,5 +117,57 @@ bool WriteFileReplacing(const std::string& path, const uint8_t* bytes, std::size
 bool RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
 
 bool MakeFolder(const std::string& path) { return ::mkdir(path.c_str(), 0755) == 0; }
+
+}  // namespace platform
+
+namespace platform {
+namespace {
+
+// The whole of a regular file; false when it is not one or cannot be read.
+bool ReadWhole(const std::string& path, std::vector<uint8_t>& bytes) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  uint8_t chunk[8192];
+  while (ok) {
+    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false;
+    if (n <= 0) break;
+    bytes.insert(bytes.end(), chunk, chunk + n);
+  }
+  ::close(fd);
+  return ok;
+}
+
+}  // namespace
+
+MoveResult MoveFileNoReplace(const std::string& from, const std::string& to) {
+  if (Exists(to)) return MoveResult::kFailed;
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return MoveResult::kMoved;
+  if (errno == EINVAL || errno == ENOSYS) {  // a file system without the no-replace rename
+    if (::rename(from.c_str(), to.c_str()) == 0) return MoveResult::kMoved;
+  }
+  if (errno != EXDEV) return MoveResult::kFailed;
+  std::vector<uint8_t> bytes;
+  if (!ReadWhole(from, bytes) || Exists(to) || !WriteFileReplacing(to, bytes.data(), bytes.size()))
+    return MoveResult::kFailed;
+  return ::unlink(from.c_str()) == 0 ? MoveResult::kMoved : MoveResult::kCopied;
+}
+
+std::vector<std::string> FolderEntries(const std::string& dir) {
+  std::vector<std::string> names;
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return names;
+  while (const dirent* e = ::readdir(d)) {
+    const std::string name = e->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  ::closedir(d);
+  return names;
+}
+
+bool RemoveEmptyFolder(const std::string& path) { return ::rmdir(path.c_str()) == 0; }
 
 }  // namespace platform

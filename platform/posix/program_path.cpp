@@ -71,7 +71,42 @@ std::string FromProcSelfExe() {
   return DirectoryOf(std::string(buffer.data(), static_cast<std::size_t>(n)));
 }
 
+// The folders of the installed layout as seen from the programs' folder (set by the build).
+#ifndef KV_DATA_FROM_PROGRAMS
+#define KV_DATA_FROM_PROGRAMS "../share/games/kickvox"
+#endif
+#ifndef KV_HELPERS_FROM_PROGRAMS
+#define KV_HELPERS_FROM_PROGRAMS "../lib/games/kickvox"
+#endif
+
+// Every tree of the game has the folder of the menu sounds.
+bool HoldsSounds(const std::string& dir) {
+  struct stat s {};
+  return ::stat((dir + "menu").c_str(), &s) == 0 && S_ISDIR(s.st_mode);
+}
+
+bool Locate(const std::string& programDir, GameLocation& where) {
+  if (programDir.empty()) return false;
+  const std::string data = DirectoryOf(programDir + KV_DATA_FROM_PROGRAMS "/x");
+  if (HoldsSounds(data)) {
+    where = {data, DirectoryOf(programDir + KV_HELPERS_FROM_PROGRAMS "/x")};
+    return true;
+  }
+  if (HoldsSounds(programDir)) {
+    where = {programDir, programDir};
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+GameLocation LocateGame(std::string_view argv0) {
+  const std::string invoked = InvokedProgramDirectory(argv0);
+  GameLocation where;
+  if (Locate(invoked, where) || Locate(FromProcSelfExe(), where)) return where;
+  return {invoked, invoked};
+}
 
 std::string InvokedProgramDirectory(std::string_view argv0) {
   const std::string name(argv0);

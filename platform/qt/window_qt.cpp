@@ -2,10 +2,13 @@
 // (platform/qt/program/main_window.h).
 #include <QCoreApplication>
 #include <QMessageBox>
-#include <QStandardPaths>
 
+#include <cstdio>
+
+#include "platform/player_folders.h"
 #include "platform/program_path.h"
 #include "platform/qt/program/main_window.h"
+#include "platform/trace.h"
 #include "platform/window.h"
 
 namespace platform {
@@ -21,17 +24,23 @@ void WindowClose() {
 }
 
 void WindowMessageBox(const std::string& text, const std::string& caption) {
+  TraceEvent("msgbox").Str("caption", caption).Str("text", text);
   QMessageBox box(QMessageBox::Warning, QString::fromLocal8Bit(caption.c_str()),
                   QString::fromLocal8Bit(text.c_str()), QMessageBox::Ok, DevivavDlg::instance);
   box.exec();
 }
 
-std::string ProgramDirectory() {
-  // The game directory holds every file the game reads: the one the player started it from.
-  return InvokedProgramDirectory(QCoreApplication::arguments().value(0).toLocal8Bit().toStdString());
+void WindowFail(const std::string& text) {
+  std::fprintf(stderr, "kickvox: %s\n", text.c_str());
+  WindowMessageBox(text, "Error!");
+  if (DevivavDlg::instance) DevivavDlg::instance->Fail();
 }
 
-bool SystemDirectoriesKnown() { return !QStandardPaths::writableLocation(QStandardPaths::HomeLocation).isEmpty(); }
+GameFolders ProgramFolders() {
+  const GameLocation where = LocateGame(QCoreApplication::arguments().value(0).toLocal8Bit().toStdString());
+  const PlayerFolders mine = FindPlayerFolders();
+  return {where.game, where.helpers, mine.config, mine.data, mine.runtime};
+}
 
 WindowHandle MainWindowHandle() {
   return DevivavDlg::instance ? static_cast<WindowHandle>(DevivavDlg::instance->winId()) : 0;

@@ -188,7 +188,9 @@ void AudioPrepareLowLatency(const std::string& configDir) {
                      "\nrt-prio = " + std::to_string(ours.rtPrio) + "\n";
   if (!playerConf.empty()) text += "\n# From " + std::string(playerConfPath) + "\n" + playerConf + "\n";
   const std::string path = configDir + "openal-buffering.conf";
-  if (!WriteFileReplacing(path, reinterpret_cast<const uint8_t*>(text.data()), text.size())) {
+  if (configDir.empty() || !WriteFileReplacing(path, reinterpret_cast<const uint8_t*>(text.data()), text.size())) {
+    std::fprintf(stderr, "kickvox: %s could not be written: the sound library's own, longer buffering is used\n",
+                 path.c_str());
     prepared.rtRefused = false;
     return;
   }

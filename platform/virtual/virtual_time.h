@@ -23,6 +23,9 @@ using AudioTap = std::function<void(const int16_t* stereo, int frames)>;
 
 // A new run: clock at 0, window open, timer stopped, no tap, full-rate audio.
 void VirtualReset(const std::string& programDir, uint32_t seed);
+// The player's config and data folders of this run (after VirtualReset); "" keeps them
+// in the game directory.
+void VirtualSetPlayerFolders(const std::string& config, const std::string& data);
 void VirtualSetAudioTap(AudioTap tap);
 // Moves the clock by ms, rendering exactly that much audio.
 void VirtualAdvance(int ms);

@@ -8,7 +8,13 @@
 namespace platform {
 
 namespace {
+std::string WithSlash(std::string dir) {
+  if (!dir.empty() && dir.back() != '/') dir += '/';
+  return dir;
+}
+
 std::string programDir;
+std::string configDir, dataDir;  // "": the game directory
 bool timerRunning = false;
 bool closed = false;
 bool failTimer = false;
@@ -17,11 +23,17 @@ bool failTimer = false;
 void VirtualReset(const std::string& dir, uint32_t seed) {
   VirtualResetClock(seed);
   VirtualResetChat();
-  programDir = dir;
-  if (!programDir.empty() && programDir.back() != '/') programDir += '/';
+  programDir = WithSlash(dir);
+  configDir.clear();
+  dataDir.clear();
   timerRunning = false;
   closed = false;
   failTimer = false;
+}
+
+void VirtualSetPlayerFolders(const std::string& config, const std::string& data) {
+  configDir = WithSlash(config);
+  dataDir = WithSlash(data);
 }
 
 bool VirtualTimerRunning() { return timerRunning; }
@@ -46,8 +58,17 @@ void WindowMessageBox(const std::string& text, const std::string& caption) {
   TraceEvent("msgbox").Str("caption", caption).Str("text", text);
 }
 
-std::string ProgramDirectory() { return programDir; }
-bool SystemDirectoriesKnown() { return true; }
+void WindowFail(const std::string& text) {
+  WindowMessageBox(text, "Error!");
+  WindowClose();
+}
+
+// The driver keeps the player's files in its game directory unless told otherwise: a run
+// never touches the files of the developer who starts it.
+GameFolders ProgramFolders() {
+  return {programDir, programDir, configDir.empty() ? programDir : configDir, dataDir.empty() ? programDir : dataDir,
+          programDir};
+}
 WindowHandle MainWindowHandle() { return 1; }
 ChatControls* CreateChatControls() { return nullptr; }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <numbers>
 #include <random>
 
@@ -134,6 +135,33 @@ TEST(SeamlessLoop, RefusesACrossfadeLongerThanHalfTheSound) {
   std::vector<float> s(soundgen::kSampleRate, 0.1f);
   EXPECT_FALSE(soundgen::MakeSeamlessLoop(s, 0.6));
   EXPECT_EQ(s.size(), std::size_t(soundgen::kSampleRate));
+}
+
+// Noise, reverb and dither come from random numbers: a build must still give the same
+// bytes every time, or two builds of one source cannot be compared.
+TEST(SoundRender, NoiseBasedSoundsComeOutTheSameOnEveryRender) {
+  const auto m = ParseManifest(
+      "game\\crowd.vgz\n"
+      "  sox: synth 0.4 pinknoise sinc 200-3000 tremolo 0.4 30 gain -16\n"
+      "  loop: 0.1\n"
+      "level1\\steps.vgz\n"
+      "  sox: synth 0.2 brownnoise pad 0 0.1\n"
+      "  post: reverb 50 lowpass 3000\n"
+      "game\\whistle.vgz\n"
+      "  sox: synth 0.3 whitenoise highpass 800 fade h 0 0.3 0.1\n"
+      "  sox: synth 0.3 sine 2800 gain -6\n");
+  ASSERT_TRUE(m.errors.empty()) << m.errors.front();
+  char tmpl[] = "/tmp/kvsoundgen.XXXXXX";
+  ASSERT_NE(::mkdtemp(tmpl), nullptr);
+  for (const soundgen::Entry& e : m.entries) {
+    std::vector<float> first, second;
+    std::string error;
+    ASSERT_TRUE(soundgen::RenderEntry(e, tmpl, first, error)) << e.name << ": " << error;
+    ASSERT_TRUE(soundgen::RenderEntry(e, tmpl, second, error)) << e.name << ": " << error;
+    ASSERT_FALSE(first.empty()) << e.name;
+    EXPECT_EQ(soundgen::MakeWaveImage(first, false), soundgen::MakeWaveImage(second, false)) << e.name;
+  }
+  std::filesystem::remove_all(tmpl);
 }
 
 TEST(WaveImage, ClipsInsteadOfWrappingAround) {

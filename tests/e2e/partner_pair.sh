@@ -65,15 +65,15 @@ make_game() {  # NAME LOGIN FIRST LAST ADDRESS
   local d="$WORK/$1"
   mkdir -p "$d/game"
   cp "$GAME_DIR/kickvox" "$d/game/"
-  if [ "$WITH_RELAYS" = 1 ]; then
-    cp "$GAME_DIR/Voxlink" "$d/game/"
-    # A window registry of its own: each game finds its own relay, not the other's.
-    mkdir -m 700 "$d/run"
-  fi
+  [ "$WITH_RELAYS" = 1 ] && cp "$GAME_DIR/Voxlink" "$d/game/"
+  # The player's own folders, and a window registry of its own: each game finds its
+  # own relay, not the other's.
+  mkdir -p "$d/config/kickvox" "$d/data"
+  mkdir -m 700 "$d/run"
   for entry in "$GAME_DIR"/*/; do ln -s "$entry" "$d/game/$(basename "$entry")"; done
-  printf '%s\n%s\nnone\n%s' "$3" "$4" "$2" >"$d/game/config.dat"
+  printf '%s\n%s\nnone\n%s' "$3" "$4" "$2" >"$d/config/kickvox/config.dat"
   printf 'serviceUrl = http://127.0.0.1:%s\ninstallationId = e2e%s\nscoreKey = kvx917\npeerPortBase = %s\nlistenAddress = %s\nhrtf = 0\n' \
-    "$port" "$2" "$peer_base" "$5" >"$d/game/settings.ini"
+    "$port" "$2" "$peer_base" "$5" >"$d/config/kickvox/settings.ini"
   printf '[general]\ndrivers = null\n' >"$d/alsoft.conf"
 }
 make_game anna anna Anna Adams 127.0.0.1
@@ -84,8 +84,9 @@ source "$E2E_DIR/x_wait.sh"
 start() {  # NAME
   local d="$WORK/$1"
   local relay_env=()
-  [ "$WITH_RELAYS" = 1 ] && relay_env=(XDG_RUNTIME_DIR="$d/run" KICKVOX_TEST_SPEECH_LOG="$d/speech.log")
-  env ALSOFT_CONF="$d/alsoft.conf" KICKVOX_TRACE="$d/trace.jsonl" "${relay_env[@]}" bash "$E2E_DIR/with_xvfb.sh" \
+  [ "$WITH_RELAYS" = 1 ] && relay_env=(KICKVOX_TEST_SPEECH_LOG="$d/speech.log")
+  env ALSOFT_CONF="$d/alsoft.conf" KICKVOX_TRACE="$d/trace.jsonl" XDG_CONFIG_HOME="$d/config" XDG_DATA_HOME="$d/data" \
+    XDG_RUNTIME_DIR="$d/run" XDG_CACHE_HOME="$d/cache" "${relay_env[@]}" bash "$E2E_DIR/with_xvfb.sh" \
     bash -c 'echo "$DISPLAY" >"$1/display.txt"; echo $$ >"$1/pid.txt"; exec "$1/game/kickvox" 2>"$1/stderr.txt"' \
     start "$d" &
   xvfb[$1]=$!

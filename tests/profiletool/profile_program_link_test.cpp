@@ -1,5 +1,5 @@
-// The real kickvoxprofile started from a game directory made of links: the profile is
-// written where the player started it, not into the folder the links point to.
+// The real kickvoxprofile started through a link, with no XDG_CONFIG_HOME: the profile
+// goes to ~/.config/kickvox/, neither beside the link nor into the folder it points to.
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@ using namespace kvtest;
 
 namespace {
 
-TEST(ProfileProgramLinks, AGameDirectoryOfLinksKeepsItsOwnProfile) {
+TEST(ProfileProgramLinks, WithoutXdgConfigHomeTheProfileGoesToTheHomeConfigFolder) {
   if (!fs::exists("/usr/bin/xdotool")) GTEST_SKIP() << "xdotool is not installed";
   ASSERT_TRUE(EnsurePrivateDisplay());
   char tmpl[] = "/tmp/kvprofilelink.XXXXXX";
@@ -24,7 +24,8 @@ TEST(ProfileProgramLinks, AGameDirectoryOfLinksKeepsItsOwnProfile) {
   fs::copy_file(KV_BINARY_DIR "/game/kickvoxprofile", root / "shared" / "kickvoxprofile");
   fs::create_symlink(root / "shared" / "kickvoxprofile", root / "mine" / "kickvoxprofile");
 
-  Child program = Spawn({(root / "mine" / "kickvoxprofile").string()});
+  Child program = Spawn({"/usr/bin/env", "-u", "XDG_CONFIG_HOME", "HOME=" + (root / "home").string(),
+                         (root / "mine" / "kickvoxprofile").string()});
   EXPECT_TRUE(Xdotool({"search", "--sync", "--onlyvisible", "--name", "^Kickvox  configuration$", "windowfocus", "--sync"}));
   EXPECT_TRUE(Xdotool({"type", "--delay", "5", "Blue\tSky\tnone\tsky7"}));
   EXPECT_TRUE(Xdotool({"key", "Return"}));
@@ -35,10 +36,11 @@ TEST(ProfileProgramLinks, AGameDirectoryOfLinksKeepsItsOwnProfile) {
   Kill(program);
   EXPECT_EQ(code, 0);
 
-  std::ifstream in(root / "mine" / "config.dat", std::ios::binary);
+  std::ifstream in(root / "home" / ".config" / "kickvox" / "config.dat", std::ios::binary);
   std::stringstream bytes;
   bytes << in.rdbuf();
   EXPECT_EQ(bytes.str(), "Blue\nSky\nnone\nsky7");
+  EXPECT_FALSE(fs::exists(root / "mine" / "config.dat")) << "written beside the link";
   EXPECT_FALSE(fs::exists(root / "shared" / "config.dat")) << "written into the link target";
   fs::remove_all(root);
 }

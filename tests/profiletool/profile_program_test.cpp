@@ -1,5 +1,5 @@
 // The real kickvoxprofile program, typed into with xdotool on a private Xvfb: it writes
-// the exact profile beside its own executable.
+// the exact profile into the player's config folder, making the folder when needed.
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@ using namespace kvtest;
 
 namespace {
 
-TEST(ProfileProgramTest, TypedProfileIsSavedBesideTheProgram) {
+TEST(ProfileProgramTest, TypedProfileIsSavedInThePlayersConfigFolder) {
   if (!fs::exists("/usr/bin/xdotool")) GTEST_SKIP() << "xdotool is not installed";
   ASSERT_TRUE(EnsurePrivateDisplay());
   char tmpl[] = "/tmp/kvprofileprog.XXXXXX";
@@ -21,7 +21,7 @@ TEST(ProfileProgramTest, TypedProfileIsSavedBesideTheProgram) {
   const fs::path dir = tmpl;
   fs::copy_file(KV_BINARY_DIR "/game/kickvoxprofile", dir / "kickvoxprofile");
 
-  Child program = Spawn({(dir / "kickvoxprofile").string()});
+  Child program = Spawn({"/usr/bin/env", "XDG_CONFIG_HOME=" + (dir / "config").string(), (dir / "kickvoxprofile").string()});
   EXPECT_TRUE(Xdotool({"search", "--sync", "--onlyvisible", "--name", "^Kickvox  configuration$", "windowfocus", "--sync"}));
   EXPECT_TRUE(Xdotool({"type", "--delay", "5", "  Blue\tSky\tnone\tSKY7"}));
   EXPECT_TRUE(Xdotool({"key", "Return"}));  // Ok is the default button
@@ -32,10 +32,11 @@ TEST(ProfileProgramTest, TypedProfileIsSavedBesideTheProgram) {
   Kill(program);
   EXPECT_EQ(code, 0);
 
-  std::ifstream in(dir / "config.dat", std::ios::binary);
+  std::ifstream in(dir / "config" / "kickvox" / "config.dat", std::ios::binary);
   std::stringstream bytes;
   bytes << in.rdbuf();
   EXPECT_EQ(bytes.str(), "Blue\nSky\nnone\nsky7");
+  EXPECT_FALSE(fs::exists(dir / "config.dat")) << "an installed program's folder is not the player's";
   fs::remove_all(dir);
 }
 

@@ -11,9 +11,13 @@ fail() { echo "FAIL: $*"; [ -f "$WORK/trace.jsonl" ] && tail -20 "$WORK/trace.js
 mkdir "$WORK/game"
 cp "$GAME_DIR/kickvox" "$WORK/game/"
 for entry in "$GAME_DIR"/*/; do ln -s "$entry" "$WORK/game/$(basename "$entry")"; done
-printf 'Blue\nSky\nnone\nsky7' > "$WORK/game/config.dat"
+# The player's own folders, private to the test.
+mkdir -p "$WORK/config/kickvox" "$WORK/data"
+mkdir -m 700 "$WORK/run"
+printf 'Blue\nSky\nnone\nsky7' > "$WORK/config/kickvox/config.dat"
 printf '[general]\ndrivers = wave\n[wave]\nfile = %s\n' "$WORK/out.wav" > "$WORK/alsoft.conf"
-export ALSOFT_CONF="$WORK/alsoft.conf" KICKVOX_TRACE="$WORK/trace.jsonl"
+export ALSOFT_CONF="$WORK/alsoft.conf" KICKVOX_TRACE="$WORK/trace.jsonl" XDG_CONFIG_HOME="$WORK/config" \
+  XDG_DATA_HOME="$WORK/data" XDG_RUNTIME_DIR="$WORK/run" XDG_CACHE_HOME="$WORK/cache"
 
 cat > "$WORK/run.sh" <<'INNER'
 set -euo pipefail

@@ -28,6 +28,7 @@ class ScoreRefusal : public ::testing::Test {
   void SetUp() override {
     ResetGameState();
     game.gameDir = dir.path() + "/";
+    game.configDir = game.gameDir;
     game.playerLogin = "ann";
     SettingsLoad(game.gameDir);  // this installation's identity, as start-up makes it
     game.level = 1;

@@ -32,6 +32,7 @@ class SubmitTest : public ::testing::Test {
   void SetUp() override {
     ResetGameState();
     game.gameDir = dir.path() + "/";
+    game.configDir = game.gameDir;
     game.playerLogin = "ann";
     game.level = 1;
     game.difficulty = 3;

@@ -1,6 +1,9 @@
 // The real main window's keys: Qt key events become the virtual-key codes, scan
 // codes and flags the game expects, and a held key sends no key-up until it is let go.
+#include <QAccessible>
 #include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <gtest/gtest.h>
@@ -12,6 +15,7 @@
 #include "platform/keys.h"
 #include "platform/qt/program/main_window.h"
 #include "platform/qt/keymap.h"
+#include "platform/window.h"
 #include "tests/support/modal_answer.h"
 
 namespace {
@@ -148,6 +152,37 @@ TEST_F(MainWindowKeys, ChatBoxesTakePlainTextKeepTheViewAndTypedKeysButNoLineBre
   }
   // Enter tried to send (no partner here) and the box kept its line, unbroken.
   EXPECT_EQ(platform::ChatBoxText(ChatBox::Input), "hi");
+}
+
+// A start-up failure on the real window: one message box that a screen reader announces
+// as an alert with its whole text, and the program's status is 1 once it is closed.
+TEST(MainWindowFailure, OneAlertAScreenReaderReadsThenStatusOne) {
+  kvtest::EnsureApplication();
+  DevivavDlg window;
+  const QString text = "No sound output could be opened: is PipeWire or PulseAudio running?";
+  int boxes = 0;
+  QAccessible::Role role = QAccessible::NoRole;
+  QString read;
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible()) return;
+    ++boxes;
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(box);
+    if (a) {
+      role = a->role();
+      read = a->text(QAccessible::Name) + "\n" + a->text(QAccessible::Description) + "\n" + a->text(QAccessible::Value);
+    }
+    box->accept();
+  });
+  answer.start(5);
+  EXPECT_EQ(window.ExitStatus(), 0);
+  platform::WindowFail(text.toStdString());
+  answer.stop();
+  EXPECT_EQ(boxes, 1);
+  EXPECT_EQ(role, QAccessible::AlertMessage);
+  EXPECT_TRUE(read.contains(text)) << read.toStdString();
+  EXPECT_EQ(window.ExitStatus(), 1);
 }
 
 }  // namespace

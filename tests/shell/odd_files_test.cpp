@@ -75,10 +75,19 @@ using Check = std::function<void(const SimResult&, const std::string& what)>;
 
 void PromptAndEnd(const SimResult& r, const std::string& what) {
   EXPECT_TRUE(r.Has("wave", "game\\say_config_first.wav")) << what;
+  EXPECT_EQ(r.Events("msgbox").size(), 1u) << what;
   EXPECT_TRUE(r.Has("exit")) << what;
 }
-void SecondInitialisationFails(const SimResult& r, const std::string& what) {
-  EXPECT_TRUE(Announced(r, "Error in second initialisation")) << what;
+void ProfileUnreadable(const SimResult& r, const std::string& what) {
+  EXPECT_TRUE(Announced(r, "Your profile could not be read. Run kickvoxprofile (Kickvox profile in your menu) to "
+                           "enter it again.")) << what;
+  EXPECT_TRUE(r.Has("exit")) << what;
+}
+void SoundsMissing(const SimResult& r, const std::string& what) {
+  EXPECT_EQ(r.Events("msgbox").size(), 1u) << what;
+  EXPECT_TRUE(r.Events("msgbox")[0].Str("text").starts_with("Some of the game's sounds could not be loaded from "))
+      << what;
+  EXPECT_TRUE(r.Has("exit")) << what;
 }
 void StartsOnTheDefaults(const SimResult& r, const std::string& what) {
   EXPECT_FALSE(r.Has("msgbox")) << what;
@@ -116,16 +125,16 @@ TEST(OddFiles, EveryReaderRefusesWhatIsNotARegularFileOfItsSize) {
       {"", "config.dat", Odd::Fifo, {}, "tick 10\n", PromptAndEnd},
       {"", "config.dat", Odd::Folder, {}, "tick 10\n", PromptAndEnd},
       // A terabyte of zeros gives twelve bytes to the first read, but the second refuses it.
-      {"", "config.dat", Odd::Terabyte, {}, "tick 10\n", SecondInitialisationFails},
+      {"", "config.dat", Odd::Terabyte, {}, "tick 10\n", ProfileUnreadable},
       {"", "settings.ini", Odd::Fifo, {}, "tick 2\ndump\n", StartsOnTheDefaults},
       {"", "settings.ini", Odd::Folder, {}, "tick 2\ndump\n", StartsOnTheDefaults},
       {"", "settings.ini", Odd::Terabyte, {}, "tick 2\ndump\n", StartsOnTheDefaults},
       {"", "game.dat", Odd::Fifo, {}, loadGame, CannotLoadTheGame},
       {"", "game.dat", Odd::Folder, {}, loadGame, CannotLoadTheGame},
       {"", "game.dat", Odd::Terabyte, {}, loadGame, CannotLoadTheGame},
-      {"", "menu/start_game.vgz", Odd::Fifo, {}, "tick 2\n", SecondInitialisationFails},
-      {"", "menu/start_game.vgz", Odd::Folder, {}, "tick 2\n", SecondInitialisationFails},
-      {"", "menu/start_game.vgz", Odd::Terabyte, {}, "tick 2\n", SecondInitialisationFails},
+      {"", "menu/start_game.vgz", Odd::Fifo, {}, "tick 2\n", SoundsMissing},
+      {"", "menu/start_game.vgz", Odd::Folder, {}, "tick 2\n", SoundsMissing},
+      {"", "menu/start_game.vgz", Odd::Terabyte, {}, "tick 2\n", SoundsMissing},
   };
   for (Case& c : cases) c.what = c.file + " as a " + Name(c.kind);
   // Plain waves: rates outside what a sound card plays are unreadable (a rate of 1 would be

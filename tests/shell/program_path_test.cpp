@@ -82,4 +82,30 @@ TEST_F(ProgramPath, ABareNameIsFoundOnPathAndAnUnknownOneFallsBackToTheExecutabl
   EXPECT_EQ(platform::InvokedProgramDirectory((root / "real" / "missing").string()), own);
 }
 
+// The installed layout beside the build tree's: sounds and helpers found from the
+// program's own folder under any prefix; a folder without sounds stays the game directory.
+TEST_F(ProgramPath, TheGameIsLocatedInABuildTreeOrAnInstalledTree) {
+  const fs::path prefix = root / "opt" / "kv";
+  fs::create_directories(prefix / "games");
+  fs::create_directories(prefix / "share" / "games" / "kickvox" / "menu");
+  fs::copy_file(root / "real" / "kickvox", prefix / "games" / "kickvox");
+  fs::create_directory(root / "real" / "menu");  // the build tree: sounds beside the program
+  fs::create_directory(root / "bare");
+  fs::copy_file(root / "real" / "kickvox", root / "bare" / "kickvox");
+  struct Case {
+    fs::path program;
+    std::string game, helpers;
+  } cases[] = {
+      {prefix / "games" / "kickvox", (prefix / "share/games/kickvox").string() + "/",
+       (prefix / "lib/games/kickvox").string() + "/"},
+      {root / "real" / "kickvox", Dir("real"), Dir("real")},
+      {root / "bare" / "kickvox", Dir("bare"), Dir("bare")},
+  };
+  for (const Case& c : cases) {
+    const platform::GameLocation where = platform::LocateGame(c.program.string());
+    EXPECT_EQ(where.game, c.game) << c.program;
+    EXPECT_EQ(where.helpers, c.helpers) << c.program;
+  }
+}
+
 }  // namespace

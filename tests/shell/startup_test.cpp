@@ -35,6 +35,12 @@ TEST(Startup, WithoutAUsableProfileThePromptPlaysAndTheGameEnds) {
     const int exit = r.IndexOf("exit");
     ASSERT_GE(wave, 0) << c.what;
     ASSERT_GT(exit, wave) << c.what << ": the prompt is heard before the window closes";
+    const int box = r.IndexOf("msgbox");
+    ASSERT_GT(box, wave) << c.what << ": the box that says what to do follows the prompt";
+    EXPECT_EQ(r.Events("msgbox").size(), 1u) << c.what;
+    EXPECT_EQ(r.lines[static_cast<std::size_t>(box)].Str("text"),
+              "Kickvox needs your profile first. Run kickvoxprofile (Kickvox profile in your menu) to enter your "
+              "name and login.");
     EXPECT_GE(r.lines[static_cast<std::size_t>(exit)].t, 300) << "the prompt played to its end";
     EXPECT_FALSE(r.Has("load")) << c.what << ": no sound service without a profile";
     EXPECT_FALSE(r.Has("state")) << c.what << ": the script stops when the game ends";
@@ -60,7 +66,7 @@ TEST(Startup, TwelveBytesOfProfileStartTheGame) {
   EXPECT_EQ(r.Events("load").size(), 12u + 7u + 64u + 4u + 1u) << "four menu sets and the intro";
 }
 
-TEST(Startup, AMissingMenuSoundFailsTheSecondInitialisation) {
+TEST(Startup, AMissingMenuSoundEndsTheGameWithOneMessage) {
   GameDir dir;
   dir.WriteStartupFiles();
   dir.Remove("difficulty\\super.vgz");
@@ -69,11 +75,12 @@ TEST(Startup, AMissingMenuSoundFailsTheSecondInitialisation) {
   ASSERT_GE(failedLoad, 0);
   EXPECT_EQ(r.lines[static_cast<std::size_t>(failedLoad)].Int("ok"), 0);
   ASSERT_EQ(r.Events("msgbox").size(), 1u);
-  EXPECT_EQ(r.Events("msgbox")[0].Str("text"), "Error in second initialisation");
+  EXPECT_EQ(r.Events("msgbox")[0].Str("text"),
+            "Some of the game's sounds could not be loaded from " + dir.path() + ". Please reinstall Kickvox.");
   EXPECT_EQ(r.Events("msgbox")[0].Str("caption"), "Error!");
   EXPECT_FALSE(r.Has("load", "score\\0.vgz")) << "loading stops at the failed set";
   EXPECT_TRUE(r.Has("release", "difficulty\\hard1.vgz")) << "the half-loaded set is released";
-  EXPECT_FALSE(r.Has("exit")) << "the window stays open";
+  EXPECT_TRUE(r.Has("exit")) << "the window closes, never silent and open";
 }
 
 TEST(Startup, IntroEndsByItselfOrOnCtrlAndLeadsToTheMainMenu) {
@@ -95,9 +102,9 @@ TEST(Startup, IntroEndsByItselfOrOnCtrlAndLeadsToTheMainMenu) {
   EXPECT_EQ(skipped.LastState().Int("screen"), SCREEN_MAIN_MENU);
 }
 
-// No timer: the second initialisation stops there with its message box, before the menu
-// sounds and the login; the window stays open and no tick ever reaches a screen.
-TEST(Startup, ATimerThatCannotStartFailsTheSecondInitialisation) {
+// No timer: start-up stops there with its message box, before the menu sounds and the
+// login; the window closes and no tick ever reaches a screen.
+TEST(Startup, ATimerThatCannotStartEndsTheGameWithOneMessage) {
   GameDir dir;
   dir.WriteStartupFiles();
   ResetGameState();
@@ -111,10 +118,10 @@ TEST(Startup, ATimerThatCannotStartFailsTheSecondInitialisation) {
   };
   ASSERT_EQ(count("msgbox"), 1);
   const auto box = std::find_if(lines.begin(), lines.end(), [](const testkit::TraceLine& l) { return l.ev == "msgbox"; });
-  EXPECT_EQ(box->Str("text"), "Error in second initialisation");
+  EXPECT_EQ(box->Str("text"), "The game's clock could not be started. Please start Kickvox again.");
   EXPECT_EQ(box->Str("caption"), "Error!");
   EXPECT_EQ(count("load"), 0) << "the menu sounds come after the timer";
-  EXPECT_EQ(count("exit"), 0) << "the window stays open";
+  EXPECT_EQ(count("exit"), 1) << "the window closes";
   EXPECT_EQ(game.tickEnabled, 0);
   EXPECT_EQ(game.playerLogin, "");
   EXPECT_FALSE(platform::VirtualTimerRunning());

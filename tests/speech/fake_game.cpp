@@ -43,6 +43,7 @@ int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   QApplication app(argc, argv);
   game.gameDir = argv[1];
+  game.helperDir = argv[1];
   RelayRegister();
   platform::WindowHandle self = platform::RegistryPublish(
       "Kickvox", [](uint32_t message, uintptr_t wparam, intptr_t) {

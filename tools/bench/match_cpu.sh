@@ -21,9 +21,13 @@ if [ -n "${KICKVOX_BENCH_CPU:-}" ]; then PIN=(taskset -c "$KICKVOX_BENCH_CPU"); 
 mkdir "$WORK/game"
 cp "$GAME_DIR/kickvox" "$WORK/game/"
 for entry in "$GAME_DIR"/*/; do ln -s "$entry" "$WORK/game/$(basename "$entry")"; done
-printf 'Bench\nMark\nnone\nbench' > "$WORK/game/config.dat"
+# The player's folders of this run: the developer's own profile stays untouched.
+mkdir -p "$WORK/config/kickvox"
+mkdir -m 700 "$WORK/run"
+printf 'Bench\nMark\nnone\nbench' > "$WORK/config/kickvox/config.dat"
 printf '[general]\ndrivers = null\n' > "$WORK/alsoft.conf"
-export ALSOFT_CONF="$WORK/alsoft.conf" KICKVOX_TRACE="$WORK/trace.jsonl"
+export ALSOFT_CONF="$WORK/alsoft.conf" KICKVOX_TRACE="$WORK/trace.jsonl" XDG_CONFIG_HOME="$WORK/config" \
+  XDG_DATA_HOME="$WORK/data" XDG_RUNTIME_DIR="$WORK/run" XDG_CACHE_HOME="$WORK/cache"
 if [ "$LATENESS" = --lateness ]; then export KICKVOX_MIXER_LATENESS=1; fi
 
 cat > "$WORK/run.sh" <<'INNER'

@@ -37,6 +37,7 @@ void PressArmedKeys() {
 Sim::Sim(const SimOptions& options, platform::TraceSink sink, platform::AudioTap tap) {
   ResetGameState();
   platform::VirtualReset(options.dir, options.seed);
+  platform::VirtualSetPlayerFolders(options.configDir, options.dataDir);
   platform::AudioUseLowRateLoopback(options.lowRateAudio && options.wavPath.empty());
   platform::AudioUseNoRender(options.noRender && options.wavPath.empty());
   platform::TraceSetSink(std::move(sink));

@@ -15,6 +15,10 @@ namespace {
 const std::vector<std::string> kRawFloat = {"-t", "raw", "-e", "floating-point", "-b", "32",
                                             "-r", std::to_string(kSampleRate), "-c", "1"};
 
+// sox in repeatable mode: its noise and dither start from a fixed seed, so every build
+// renders the same bytes.
+const std::vector<std::string> kSox = {"sox", "-R"};
+
 std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<std::string>& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
@@ -36,12 +40,12 @@ bool RenderLayer(const Layer& layer, const std::string& stem, std::vector<float>
       error = "espeak-ng failed (see " + log + ")";
       return false;
     }
-    if (!RunTool(Concat(Concat({"sox", wav}, kRawFloat), {raw}), log)) {
+    if (!RunTool(Concat(Concat(Concat(kSox, {wav}), kRawFloat), {raw}), log)) {
       error = "sox could not convert the speech (see " + log + ")";
       return false;
     }
   } else {
-    if (!RunTool(Concat(Concat(Concat({"sox", "-n"}, kRawFloat), {raw}), layer.sox), log)) {
+    if (!RunTool(Concat(Concat(Concat(Concat(kSox, {"-n"}), kRawFloat), {raw}), layer.sox), log)) {
       error = "sox failed (see " + log + ")";
       return false;
     }
@@ -171,7 +175,7 @@ bool RenderEntry(const Entry& entry, const std::string& workDir, std::vector<flo
     const std::string out = workDir + "/post.raw";
     const std::string log = workDir + "/post.log";
     if (!WriteRawFloats(in, samples) ||
-        !RunTool(Concat(Concat(Concat(Concat({"sox"}, kRawFloat), {in}), kRawFloat),
+        !RunTool(Concat(Concat(Concat(Concat(kSox, kRawFloat), {in}), kRawFloat),
                         Concat({out}, entry.post)),
                  log) ||
         !ReadRawFloats(out, samples) || samples.empty()) {

@@ -37,7 +37,7 @@ class DevivavApp : public QApplication {
       dlg.exec();
     }
     OnDestroy();
-    return 0;
+    return dlg.ExitStatus();
   }
 };
 

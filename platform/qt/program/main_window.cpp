@@ -94,6 +94,11 @@ void DevivavDlg::RequestClose() {
   QMetaObject::invokeMethod(this, [this] { done(0); }, Qt::QueuedConnection);
 }
 
+void DevivavDlg::Fail() {
+  failed_ = true;
+  RequestClose();
+}
+
 platform::ChatControls* DevivavDlg::CreateChatControls() {
   const QRect client = rect();
   chat_.listCaption = new QLabel("List of messages:", this);

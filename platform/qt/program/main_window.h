@@ -37,6 +37,9 @@ class DevivavDlg : public QDialog {
   bool StartTimer(int periodMs);
   void StopTimer();
   void RequestClose();
+  // A start-up failure: the window closes and the program ends with status 1.
+  void Fail();
+  [[nodiscard]] int ExitStatus() const { return failed_ ? 1 : 0; }
   platform::ChatControls* CreateChatControls();
   // The chat controls once created, else null.
   platform::ChatControls* Chat() { return chat_.input ? &chat_ : nullptr; }
@@ -60,4 +63,5 @@ class DevivavDlg : public QDialog {
   platform::ChatControls chat_;
   platform::WindowHandle published_ = 0;
   bool closeRequested_ = false;
+  bool failed_ = false;
 };
