@@ -311,9 +311,9 @@ void Relay::ProbeDone(Link& link, bool reached) {
                 link.waitAddress + ":" + std::to_string(link.controlPort));
   if (reached) {
     // Reached directly: guests go straight to the game, the link has nothing to do.
-    Send(*it->second, "DIRECT\n");
     it->second->eof = true;  // closed once the verdict is written
     it->second->login.clear();
+    Send(*it->second, "DIRECT\n");
     const std::string login = link.login;
     links_.erase(login);
     return;

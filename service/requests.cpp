@@ -141,7 +141,7 @@ Reply HandleWait(ServiceState& s, const Params& p, std::string_view address, Clo
   s.waiting.Wait(WaitingEntry{std::string(l), std::string(f), std::string(*last), std::string(address),
                               now.monotonicMs});
   const std::string relay = s.relayOnWait ? s.relayOnWait(std::string(l), std::string(address)) : std::string();
-  return Ok("0" + relay, "login=" + std::string(l) + (anew ? " registered, waiting" : " waiting"));
+  return Ok("0" + relay, "login=" + std::string(l) + " waiting" + (anew ? " (new login)" : ""));
 }
 
 Reply HandleShow(ServiceState& s, const Params& p, std::string_view address, Clock now) {

@@ -19,7 +19,7 @@ using platform::HttpReply;
 
 class HttpTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(service.Start(dir.path() + "/kickvox.db")); }
+  void SetUp() override { ASSERT_TRUE(service.Start(dir.path() + "/kickvox.db", kvtest::kManyLogins)); }
   void TearDown() override { EXPECT_EQ(service.Stop(), 0); }
 
   std::string Wait(const std::string& login, const std::string& first, const std::string& last) {

@@ -33,8 +33,9 @@ TEST(ServiceDurability, AcknowledgedScoresSurviveAKillDuringABurst) {
   kvtest::TempDir dir;
   const std::string db = dir.path() + "/kickvox.db";
   kvtest::ServiceProcess service;
-  // The burst comes from one address: no per-minute limit here.
-  ASSERT_TRUE(service.Start(db, {"--address-scores-per-minute", "0"}));
+  // The burst comes from one address: no limit of scores or new logins here.
+  ASSERT_TRUE(service.Start(db, {"--address-scores-per-minute", "0", "--prefix-scores-per-minute", "0",
+                                 "--new-logins-per-address-hour", "0", "--new-logins-per-prefix-hour", "0"}));
   const int port = service.port();
 
   // Eight writers, each login used once, so every acknowledged "0" names one row.

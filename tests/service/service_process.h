@@ -48,6 +48,10 @@ class ServiceProcess {
   std::string logPath_;
 };
 
+// For tests that register many logins from one address about something else.
+inline const std::vector<std::string> kManyLogins = {"--new-logins-per-address-hour", "0",
+                                                     "--new-logins-per-prefix-hour", "0"};
+
 struct RawReply {
   bool ok = false;  // an HTTP reply arrived
   int status = 0;
