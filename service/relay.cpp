@@ -10,6 +10,7 @@
 #include <openssl/rand.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -98,6 +99,10 @@ bool Relay::Start(const std::string& host, int portBase, const std::string& publ
   portBase_ = portBase;
   publicAddress_ = publicAddress;
   limits_ = limits;
+  // Half the open-file limit at most: the web front needs its share.
+  rlimit files{};
+  if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur / 2 < static_cast<rlim_t>(limits_.connections))
+    limits_.connections = static_cast<int>(files.rlim_cur / 2);
   epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
   wake_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   epoll_event wake{};
