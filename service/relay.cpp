@@ -101,7 +101,12 @@ bool Relay::Start(const std::string& host, int portBase, const std::string& publ
   limits_ = limits;
   // Half the open-file limit at most: the web front needs its share.
   rlimit files{};
-  if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur / 2 < static_cast<rlim_t>(limits_.connections))
+  if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+    files.rlim_cur = files.rlim_max;
+    (void)::setrlimit(RLIMIT_NOFILE, &files);
+    (void)::getrlimit(RLIMIT_NOFILE, &files);
+  }
+  if (files.rlim_cur > 0 && files.rlim_cur / 2 < static_cast<rlim_t>(limits_.connections))
     limits_.connections = static_cast<int>(files.rlim_cur / 2);
   epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
   wake_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);

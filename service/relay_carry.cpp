@@ -303,10 +303,10 @@ void Relay::CloseConn(int fd) {
 
 void Relay::Tick() {
   const int64_t now = NowMs();
-  std::vector<int> late;
+  std::vector<int> silent;
   for (const auto& [fd, c] : conns_)
-    if (c->kind == Conn::Kind::Unknown && now - c->openedMs > kFirstBytesMs) late.push_back(fd);
-  for (const int fd : late) CloseConn(fd);
+    if (c->kind == Conn::Kind::Unknown && now - c->openedMs > kFirstBytesMs) silent.push_back(fd);
+  for (const int fd : silent) CloseConn(fd);
   std::vector<std::string> gone, unanswered;
   for (const auto& [login, link] : links_) {
     if (now - link->lastSeenMs > limits_.linkIdleSeconds * 1000) gone.push_back(login);
