@@ -148,8 +148,13 @@ constexpr Route kRoutes[] = {
     {"/kickvox/top1.php", service::HandleSubmit},    {"/kickvox/top2.php", service::HandleResult},
 };
 
+// The address the request being answered reached, for the relay's address in a choose
+// reply: each request is answered whole on one thread.
+thread_local std::string reachedAddress;
+
 service::HttpReply Answer(service::ServiceState& state, const service::HttpRequest& req) {
   service::HttpReply out;
+  reachedAddress = req.reached;
   for (const Route& route : kRoutes) {
     if (req.path != route.path) continue;
     service::Reply r = route.handler(state, req.params, req.address, Now());
@@ -226,7 +231,7 @@ int main(int argc, char** argv) {
       return relay.OnWait(login, address);
     };
     state.relayFor = [&relay](const std::string& guest, const std::string& guestAddress, const std::string& host) {
-      return relay.For(guest, guestAddress, host);
+      return relay.For(guest, guestAddress, host, reachedAddress);
     };
   }
 

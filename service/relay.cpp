@@ -46,12 +46,6 @@ std::string SocketAddress(const sockaddr_storage& a) {
   return PeerAddress(text);
 }
 
-std::string LocalAddress(int fd) {
-  sockaddr_storage a{};
-  socklen_t n = sizeof a;
-  return ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n) == 0 ? SocketAddress(a) : std::string();
-}
-
 // A listening socket on host:port; "::" takes IPv4 and IPv6 alike.
 int ListenOn(const std::string& host, int port) {
   addrinfo hints{};
@@ -159,14 +153,15 @@ std::string Relay::OnWait(const std::string& login, const std::string& address) 
 }
 
 std::optional<std::string> Relay::For(const std::string& guest, const std::string& guestAddress,
-                                      const std::string& host) {
+                                      const std::string& host, const std::string& reached) {
   std::lock_guard lock(mutex_);
   const auto it = links_.find(host);
   if (it == links_.end() || !it->second->relayed) return std::nullopt;
   const int64_t now = NowMs();
   std::erase_if(tickets_, [&](const Ticket& t) { return now - t.atMs > kTicketMs || t.guest == guest; });
   tickets_.push_back(Ticket{guest, guestAddress, host, now});
-  return publicAddress_.empty() ? it->second->localAddress : publicAddress_;
+  // Where the guest reached the service, it reaches the relay: same machine, same family.
+  return publicAddress_.empty() ? reached : publicAddress_;
 }
 
 void Relay::Loop() {
@@ -273,7 +268,6 @@ void Relay::Command(Conn& c, const std::string& line) {
     link->login = login;
     link->secret = RandomHex(16);
     link->waitAddress = waitAddress;
-    link->localAddress = LocalAddress(c.fd);
     link->controlPort = controlPort;
     link->lastSeenMs = now;
     link->nonce = RandomHex(8);

@@ -45,17 +45,17 @@ class Relay {
   Relay& operator=(const Relay&) = delete;
 
   // Listens on host at portBase + 0..7 and serves on its own thread. publicAddress: what a
-  // guest is told to connect to ("" for the address where the host's link reached us).
+  // guest is told to connect to ("" for the address its choose request reached).
   [[nodiscard]] bool Start(const std::string& host, int portBase, const std::string& publicAddress,
                            const RelayLimits& limits, std::string& error);
   void Stop();
 
   // A wait was accepted: the text that follows "0" in its reply ("|port|token").
   [[nodiscard]] std::string OnWait(const std::string& login, const std::string& address);
-  // A choose of host: the relay's address when host is relayed (the guest may then
-  // connect for a while), nullopt when he is reached directly.
+  // A choose of host that reached us at reached: the relay's address when host is
+  // relayed (the guest may then connect for a while), nullopt when he is reached directly.
   [[nodiscard]] std::optional<std::string> For(const std::string& guest, const std::string& guestAddress,
-                                               const std::string& host);
+                                               const std::string& host, const std::string& reached);
 
   // One line for the service's log, from the relay's thread; set before Start.
   std::function<void(const std::string&)> log;

@@ -58,7 +58,7 @@ struct Relay::Pair {
 
 struct Relay::Link {
   int fd = -1;
-  std::string login, secret, waitAddress, localAddress;
+  std::string login, secret, waitAddress;
   int controlPort = 0;
   bool relayed = false;  // the verdict: nobody reaches this game
   int probeFd = -1;

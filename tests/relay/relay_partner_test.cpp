@@ -67,7 +67,8 @@ class RelayPlay : public ::testing::Test {
   // host waits (and is probed), guest sees him and invites; host hears the question.
   void Invite(Player& host, const std::string& hostLogin, Player& guest, const std::vector<Player*>& all) {
     host.EnterPartnerPlay();
-    ASSERT_TRUE(Serve(all, [&] {
+    // The guest waits at its intro meanwhile: ticked past it, its menu would start elsewhere.
+    ASSERT_TRUE(Serve({&host}, [&] {
       const std::string log = service.Log();
       return log.find("login=" + hostLogin + " relayed") != std::string::npos ||
              log.find("login=" + hostLogin + " reached directly") != std::string::npos;
@@ -75,7 +76,8 @@ class RelayPlay : public ::testing::Test {
     guest.EnterPartnerPlay();
     ASSERT_TRUE(Serve(all, [&] { return guest.SpelledAfterEntry() == hostLogin; })) << guest.Dump();
     guest.Run("key Enter");
-    ASSERT_TRUE(Serve(all, [&] { return host.Has("play", "level3\\question.vgz"); })) << host.Dump();
+    ASSERT_TRUE(Serve(all, [&] { return host.Has("play", "level3\\question.vgz"); }))
+        << host.Dump() << "---\n" << guest.Dump() << "---\n" << service.Log();
   }
   static bool InMatch(const Player& p) {
     return Last(p, "screen") == SCREEN_PARTNER_MATCH && Last(p, "kickoffPending") == 0;
@@ -102,6 +104,7 @@ struct Layout {
   const char* name;
   Place host, guest;
   bool relayed;
+  friend void PrintTo(const Layout& l, std::ostream* os) { *os << l.name; }
 };
 
 class RelayLayouts : public RelayPlay, public ::testing::WithParamInterface<Layout> {};
@@ -168,15 +171,15 @@ TEST_F(RelayPlay, TwoGuestsBehindOneAddressEachMeetTheirOwnHost) {
   ASSERT_TRUE(lab.Router("rhome", "o", "203.0.113.44", "", "192.168.14"));
   ASSERT_TRUE(lab.Computer("bert", "rhome", "192.168.14.2", "192.168.14.1"));
   ASSERT_TRUE(lab.Computer("dora", "rhome", "192.168.14.3", "192.168.14.1"));
-  std::vector<Player*> all = {anna.get(), carl.get()};
   for (auto [host, login] : {std::pair{anna.get(), "anna"}, std::pair{carl.get(), "carl"}}) {
     host->EnterPartnerPlay();
-    ASSERT_TRUE(Serve(all, [&] { return LogHas(std::string("login=") + login + " relayed"); })) << service.Log();
+    const std::string relayed = std::string("login=") + login + " relayed";
+    ASSERT_TRUE(Serve({host}, [&] { return service.Log().find(relayed) != std::string::npos; })) << service.Log();
   }
   // The guests start now: a game left at its intro starts its menu elsewhere.
   auto bert = Join("bert", "bert");
   auto dora = Join("dora", "dora");
-  all.insert(all.end(), {bert.get(), dora.get()});
+  const std::vector<Player*> all = {anna.get(), carl.get(), bert.get(), dora.get()};
   bert->EnterPartnerPlay();
   dora->EnterPartnerPlay();
   ASSERT_TRUE(Serve(all, [&] { return bert->SpelledAfterEntry() == "anna" && dora->SpelledAfterEntry() == "anna"; }))
