@@ -252,7 +252,8 @@ int main(int argc, char** argv) {
   const std::string relayText =
       opt.relayPorts > 0 ? "relay on ports " + std::to_string(opt.relayPorts) + "-" + std::to_string(opt.relayPorts + 7)
                          : std::string("no relay");
-  std::printf("%s kickvox-service listening on %s:%d, data in %s, %s\n", UtcStamp().c_str(), opt.host.c_str(),
+  const std::string where = opt.host.find(':') != std::string::npos ? "[" + opt.host + "]" : opt.host;
+  std::printf("%s kickvox-service listening on %s:%d, data in %s, %s\n", UtcStamp().c_str(), where.c_str(),
               server.port(), opt.db.c_str(), relayText.c_str());
   std::fflush(stdout);
 
