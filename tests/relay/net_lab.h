@@ -34,6 +34,8 @@ class Lab {
       why_ = "network namespaces cannot be made here";
       return;
     }
+    if (!Run(Nat(Ns("o"), "")) || !Run("ip netns exec " + Ns("o") + " nft delete table ip nat"))
+      why_ = "this kernel has no address translation for nftables";
   }
   ~Lab() {
     for (auto it = spaces_.rbegin(); it != spaces_.rend(); ++it) (void)Run("ip netns del " + *it);
@@ -53,8 +55,7 @@ class Lab {
     return Computer(name, upstream, outside, gateway, "wan") && Run("ip -n " + ns + " link add name br0 type bridge") &&
            Run("ip -n " + ns + " addr add " + lan + ".1/24 dev br0") && Run("ip -n " + ns + " link set br0 up") &&
            Run("ip netns exec " + ns + " sysctl -qw net.ipv4.ip_forward=1") &&
-           Run("printf 'table ip nat {\\n chain post {\\n  type nat hook postrouting priority 100;\\n"
-               "  oifname \"wan\" masquerade\\n }\\n}\\n' | ip netns exec " + ns + " nft -f -");
+           Run(Nat(ns, "oifname \"wan\" masquerade"));
   }
   // A computer on upstream's bridge (the open side "o" or a router's inside).
   bool Computer(const std::string& name, const std::string& upstream, const std::string& address,
@@ -73,6 +74,11 @@ class Lab {
     if (!Run("ip netns add " + Ns(name))) return false;
     spaces_.push_back(Ns(name));
     return Run("ip -n " + Ns(name) + " link set lo up");
+  }
+  // The command that gives namespace ns a translation table with rule after routing.
+  static std::string Nat(const std::string& ns, const std::string& rule) {
+    return "printf '%s\\n' 'table ip nat {' ' chain post {' '  type nat hook postrouting priority 100;' '  " + rule +
+           "' ' }' '}' | ip netns exec " + ns + " nft -f -";
   }
   static bool Run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
 
