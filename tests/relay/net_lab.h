@@ -57,6 +57,13 @@ class Lab {
            Run("ip netns exec " + ns + " sysctl -qw net.ipv4.ip_forward=1") &&
            Run(Nat(ns, "oifname \"wan\" masquerade"));
   }
+  // The router name passes TCP ports first..last that arrive outside on to address inside.
+  bool Forward(const std::string& name, int first, int last, const std::string& address) {
+    const std::string ns = "ip netns exec " + Ns(name) + " nft ";
+    return Run(ns + "add chain ip nat pre '{ type nat hook prerouting priority -100; }'") &&
+           Run(ns + "add rule ip nat pre iifname wan tcp dport " + std::to_string(first) + "-" + std::to_string(last) +
+               " dnat to " + address);
+  }
   // A computer on upstream's bridge (the open side "o" or a router's inside).
   bool Computer(const std::string& name, const std::string& upstream, const std::string& address,
                 const std::string& gateway, const std::string& nic = "eth0") {

@@ -16,8 +16,9 @@ using partnerrig::Serve;
 
 constexpr int kPortBase = 2300;  // every game and the relay as shipped: each home has its own ports
 
-// Where a player sits: on the open side, behind one router, or behind two.
-enum class Place { Open, Home, TwoRouters };
+// Where a player sits: on the open side, behind one router (that may pass the game's
+// ports on to him), or behind two.
+enum class Place { Open, Home, HomeForwarding, TwoRouters };
 
 class RelayPlay : public ::testing::Test {
  protected:
@@ -38,8 +39,10 @@ class RelayPlay : public ::testing::Test {
         EXPECT_TRUE(lab.Computer(name, "o", "203.0.113." + std::to_string(20 + n), ""));
         break;
       case Place::Home:
+      case Place::HomeForwarding:
         EXPECT_TRUE(lab.Router("r" + name, "o", "203.0.113." + std::to_string(40 + n), "", lan));
         EXPECT_TRUE(lab.Computer(name, "r" + name, lan + ".2", lan + ".1"));
+        if (place == Place::HomeForwarding) EXPECT_TRUE(lab.Forward("r" + name, kPortBase, kPortBase + 7, lan + ".2"));
         break;
       case Place::TwoRouters: {
         const std::string outer = "192.168." + std::to_string(30 + n);
@@ -138,6 +141,7 @@ TEST_P(RelayLayouts, TheGamesMeetWithNothingSetAndEveryMessageArrives) {
 INSTANTIATE_TEST_SUITE_P(Homes, RelayLayouts,
                          ::testing::Values(Layout{"HostBehindARouter", Place::Home, Place::Open, true},
                                            Layout{"GuestBehindARouter", Place::Open, Place::Home, false},
+                                           Layout{"HostForwardsThePorts", Place::HomeForwarding, Place::Home, false},
                                            Layout{"BothBehindRouters", Place::Home, Place::Home, true},
                                            Layout{"HostBehindTwoRouters", Place::TwoRouters, Place::Home, true}),
                          [](const auto& info) { return std::string(info.param.name); });
