@@ -1,14 +1,15 @@
 #pragma once
 // HTTP GET for the web service: blocking, with the standard proxy environment
-// variables and time-outs, so a dead service cannot hold the game for ever.
+// variables and time-outs, so that no request holds the game more than 5 s. The request
+// is a network wait (platform/network_wait.h): the window holds keys meanwhile.
 #include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace platform {
 
-inline constexpr long kHttpConnectTimeoutSeconds = 5;
-inline constexpr long kHttpTotalTimeoutSeconds = 15;
+inline constexpr long kHttpConnectTimeoutMs = 4'000;
+inline constexpr long kHttpTotalTimeoutMs = 4'500;
 
 struct HttpReply {
   long status = 0;   // the HTTP status code

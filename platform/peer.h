@@ -16,7 +16,8 @@ enum class PeerEvent { Accept, Receive, Close };
 using PeerHandler = std::function<void(PeerSocket* socket, PeerEvent event)>;
 void PeerSetHandler(PeerHandler handler);
 
-inline constexpr int kPeerConnectTimeoutMs = 10'000;
+// No connect or send holds the game more than this (a network wait: keys are held).
+inline constexpr int kPeerConnectTimeoutMs = 4'000;
 
 // An unopened socket object; tag is the caller's, for telling its objects apart.
 [[nodiscard]] PeerSocket* PeerCreate(int tag);

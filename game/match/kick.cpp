@@ -141,6 +141,7 @@ void Kick() {
   if (!found) return;
   OwnPlayer& p = *found;
   game.actionLock = 0;
+  game.heldBall = 0;
   StopBallAndSteps();
   StopPassCues();
   static constexpr int kKickSounds[5] = {kMatchHook, kMatchKick1, kMatchKick1 + 1, kMatchKick1 + 2, kMatchKick1 + 3};

@@ -136,6 +136,7 @@ bool CelebrationTick() {
   const bool againstUs = game.partnerMatchOn ? game.conceded != 0 : game.ballHolder < 100;
   RestartEvent(againstUs ? RestartKind::AfterCpuGoal : RestartKind::AfterOwnGoal);
   game.actionLock = 0;
+  game.heldBall = 0;
   game.tackleBlocked = 0;
   return true;
 }

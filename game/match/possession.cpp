@@ -207,6 +207,9 @@ void GiveBall(int id, bool openPlay) {
   game.tackleMade = 0;
   if (partner) {
     game.tackleBlocked = 0;
+    // This side hands the ball on: its own foul's restart is given, a held message is stale.
+    game.restartPending = 0;
+    game.heldBall = 0;
     if (id == kOwnKeeper && game.ctrlAllowance < 0) game.ctrlAllowance = DrawCtrlAllowance();
   } else if (id != 109) {
     game.actionLock = 0;

@@ -137,6 +137,7 @@ void RunReferee(MatchSequence& seq, RefereeKind kind, bool follow) {
   if (partner && !seq.active) {
     if (follow) {
       for (OwnPlayer& p : game.ownPlayers) p.hasBall = 0;
+      PartnerFollowTookBall();
     } else {
       PartnerSendEvent(PeerTagged('&', seq.kind));
     }
@@ -301,6 +302,7 @@ void RestartFollow(RestartKind kind) {
       SoundPlay(Snd(kMatchCatchCpu), 0, 0);
       for (OwnPlayer& p : game.ownPlayers) p.hasBall = 0;
       game.ballHolder = kCpuKeeper;
+      PartnerFollowTookBall();
       seq.step = 1;
     } else if (seq.step == 1) {
       SoundPlay(Snd(kMatchGoalKick), 0, 0);

@@ -116,8 +116,8 @@ void SendChatLine() {
   const bool escaped = StartsAsMessage(wire);
   if (escaped) wire.insert(0, 1, ' ');
   wire.resize(ChatLineToSend(wire).size());
-  // A failed send shows nothing: the line stays in the box to be sent again.
-  if (!PartnerSend(PartnerChannel::Event, wire)) return;
+  // A line that cannot go out means the partner is gone: he is told so, and the match ends.
+  if (!PartnerSendEventChecked(wire)) return;
   AppendLine("to partner: " + wire.substr(escaped ? 1 : 0));
   platform::ChatBoxSetText(ChatBox::Input, "");
 }

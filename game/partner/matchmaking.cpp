@@ -22,8 +22,10 @@ std::string_view Trim(std::string_view s) {
 // Sends one request; on a failure plays its sound, leaves partner play and gives false.
 bool Request(const std::string& url, std::string& body) {
   platform::HttpReply reply;
+  const bool answered = ServiceGet(url, kServiceReplyMax, reply);
+  if (PartnerWaitAbandoned()) return false;
   int failure = -1;
-  if (!ServiceGet(url, kServiceReplyMax, reply)) failure = kPartnerNotUrl;
+  if (!answered) failure = kPartnerNotUrl;
   else if (reply.body.empty()) failure = kPartnerUnreadable;
   else if (reply.body[0] != '0') failure = kPartnerError;
   if (failure >= 0) {
@@ -106,7 +108,9 @@ bool ServiceChoose() {
     LeavePartnerPlay();
     return false;
   }
-  if (PartnerInvite(f[3], f[0])) {
+  const bool invited = PartnerInvite(f[3], f[0]);
+  if (PartnerWaitAbandoned()) return false;
+  if (invited) {
     game.inviteSent = 1;
     StopPartnerSoundsButBackground();
     // Entry 0 keeps the four texts until the answer: PartnerConnect needs them then.

@@ -12,6 +12,10 @@ bool PartnerMenuKey(uint32_t key, int repeat, int leftHand);  // always true
 // list is loaded (true); otherwise the failure was heard and partner play is left.
 [[nodiscard]] bool EnterPartnerPlay();
 
+// Every timer tick, running or stopped: the peer link's waiting connections and the
+// messages cut at the end of a read.
+void PartnerLinkTick();
+
 // The selection screen: the waiting list entry by entry, invitations both ways.
 void PartnerSelectTick();
 bool PartnerSelectKey(uint32_t key, int repeat, int leftHand);  // always true
@@ -20,7 +24,8 @@ void SpeakEntry();
 void StopPartnerSoundsButBackground();
 
 // From the link: the invitation (host), its answer (guest), the control port closed.
-void InvitationArrived(const std::string& text);
+struct Invitation;
+void InvitationArrived(const Invitation& invitation);
 void InvitationAccepted();
 void InvitationDeclined();
 void ControlChannelClosed();
@@ -33,3 +38,7 @@ void ConnectToPartner(const std::string& login, const std::string& address, cons
 [[nodiscard]] bool BeginPartnerMatch();
 // Every way out of partner play: sounds stopped, the main menu, the link closed.
 void LeavePartnerPlay();
+// After a network wait: true when partner play was left meanwhile, or when the player
+// pressed Escape during it (partner play is left here, and nothing of the abandoned step
+// is heard).
+[[nodiscard]] bool PartnerWaitAbandoned();

@@ -14,6 +14,7 @@ struct PeerSocket;
 
 inline constexpr int kPeerChannels = 8;  // ports peerPortBase + 0 .. 7
 inline constexpr int kPartnerListRoom = 1100;
+inline constexpr int kControlCandidates = 8;  // connections on the control port not yet known
 
 // One record of the waiting list: login, first name, last name, and a fourth text
 // (entry 0 only: the choose reply's address while an invitation is out).
@@ -37,6 +38,20 @@ struct PartnerFields {
   // The host's Y: from then on only the inviter's address may open the match ports.
   uint8_t matchPortsOpen = 0;
   std::string inviterAddress;
+  std::string inviterLogin;  // host: from the accepted invitation; the handshake must match it
+  // Bytes of a message not yet whole, by port, on the connections this side reads.
+  std::string peerPending[kPeerChannels];
+  // Connections on the control port that have not yet shown a valid invitation: each is
+  // closed when it shows anything else or stays silent too long. parked: the invitation of
+  // the player this side invited at the same moment, kept until he withdraws it.
+  struct ControlCandidate {
+    platform::PeerSocket* socket = nullptr;
+    std::string bytes;
+    int32_t ticks = 0;
+    uint8_t quiet = 0;  // a tick has passed without new bytes
+    uint8_t parked = 0;
+  };
+  ControlCandidate controlCandidates[kControlCandidates];
 
   // The waiting list of the last show reply.
   std::array<PartnerEntry, kPartnerListRoom> partnerList;

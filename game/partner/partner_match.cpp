@@ -30,6 +30,7 @@ void ClearPartnerFlags() {
   game.restartPending = 0;
   game.tackleBlocked = 0;
   game.conceded = 0;
+  game.heldBall = 0;
 }
 
 // Every way out: the game-over screen with outcomeCode as it stands, the link closed.
@@ -59,8 +60,17 @@ void TraceHalfOver() {
 // A request of the player's (pause, resume, chat) is being sent.
 bool requestSending = false;
 
-void LostConnection() {
+void SayConnectionLost() {
+  // The chat's screen has no match sounds: the phrase is said from the match.
+  if (game.screen == SCREEN_VOICE_CHAT) {
+    CloseChatForMatchEnd();
+    SwitchScreen(SCREEN_PARTNER_MATCH);
+  }
   SoundPlayWait(Snd(kPartnerMatchLostConnection), 0, 0);
+}
+
+void LostConnection() {
+  SayConnectionLost();
   PartnerQuit();
 }
 
@@ -132,8 +142,8 @@ bool PartnerMatchStart() {
   game.fallCountdown = DrawFallCountdown();
   game.catchCountdown = Random() % 3 + 3;
   game.difficulty = kPartnerDifficulty;
-  // As after loading a saved game: a fresh match, no points yet.
-  game.level = 1;
+  // The kind of game, sent with the score: a match against a partner.
+  game.level = 2;
   game.selectedIndex = -1;
   game.matchPoints = 0;
   game.outcomeCode = 10;
@@ -204,7 +214,7 @@ void PartnerMatchEnd() {
 
 void PartnerMatchAbort() {
   if (!game.partnerMatchOn || game.matchLeft) return;
-  if (requestSending) SoundPlayWait(Snd(kPartnerMatchLostConnection), 0, 0);
+  if (requestSending) SayConnectionLost();
   Leave();
 }
 
@@ -225,6 +235,7 @@ void PartnerHalfOver() {
   if (!PartnerMatchLive() || !game.isHost) return;
   game.restartPending = 0;
   game.actionLock = 0;
+  game.heldBall = 0;
   game.ctrlAllowance = 1;
   // The half ends when the guest's clock has run out: the host's stands there too,
   // whatever a late minute message left it at.
@@ -236,7 +247,9 @@ void PartnerHalfOver() {
 }
 
 void PartnerMatchPause() {
-  if (!PartnerMatchLive() || game.paused) return;
+  // The chat already holds the match still on both sides; the partner who paused while
+  // this side opened it follows into the chat (OpenChatFromMatch).
+  if (!PartnerMatchLive() || game.paused || game.screen == SCREEN_VOICE_CHAT) return;
   Pause();
 }
 
@@ -276,7 +289,15 @@ void PartnerTakeBall(int32_t id, bool openPlay) {
   if (!PartnerMatchLive()) return;
   game.possessionSteps = 0;
   game.tackleMade = 0;
-  if (game.actionLock) return;
+  // A ball message that crosses this side's goalkeeper action waits: the keeper's kick
+  // makes it stale, a call of the partner's that takes the ball from him makes it true.
+  if (game.actionLock) {
+    game.heldBall = id;
+    game.heldBallOpenPlay = openPlay ? 1 : 0;
+    platform::TraceEvent("ball_held").Int("id", id);
+    return;
+  }
+  game.heldBall = 0;
   // After this side's foul only the restarts: the partner's 9 (his penalty), his kick-off
   // to this side's 1, this side's 9 and goalkeeper (the sender's 9, 101, 109 and 111).
   if ((game.restartPending || game.ctrlAllowance < 0) && id != 109 && id != 1 && id != 9 && id != kOwnKeeper) return;
@@ -286,6 +307,14 @@ void PartnerTakeBall(int32_t id, bool openPlay) {
   TakeOver(id, openPlay);
   AnnounceHolder();
   PartnerMatchSave();
+}
+
+void PartnerFollowTookBall() {
+  if (!game.actionLock) return;
+  game.actionLock = 0;
+  const int32_t held = game.heldBall;
+  game.heldBall = 0;
+  if (held != 0) PartnerTakeBall(held, game.heldBallOpenPlay != 0);
 }
 
 void ResetPartnerMatchFlags() {
@@ -310,7 +339,7 @@ void PartnerSendEvent(std::string_view text) { PartnerSend(PartnerChannel::Event
 void PartnerSendAnnounce(std::string_view text) { PartnerSend(PartnerChannel::Announce, text); }
 void PartnerSendControl(std::string_view text) { PartnerSend(PartnerChannel::Control, text); }
 
-void PartnerSendEventChecked(std::string_view text) { SendRequest(PartnerChannel::Event, text); }
+bool PartnerSendEventChecked(std::string_view text) { return SendRequest(PartnerChannel::Event, text); }
 
 void PartnerPauseKey() {
   if (SendRequest(PartnerChannel::Ball, "*1")) Pause();
@@ -325,8 +354,14 @@ bool OpenChatFromMatch() {
   // Both pressed F4 at once: the partner's "#" finds this side in the chat already.
   if (game.screen == SCREEN_VOICE_CHAT) return true;
   if (!EnterChat()) {
-    game.tickEnabled = 1;
+    game.tickEnabled = game.paused ? 0 : 1;
     return false;
+  }
+  // The partner opened the chat while this side paused: the chat takes over the pause,
+  // and leaving it resumes both.
+  if (game.paused) {
+    game.paused = 0;
+    SoundStop(Snd(kMatchPause));
   }
   StopMatchSounds();
   SwitchScreen(SCREEN_VOICE_CHAT);

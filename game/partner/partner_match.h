@@ -31,6 +31,9 @@ void PartnerRestartFollow(int32_t kind);
 void PartnerTackleWon();
 // A ball message; id already in this side's numbering.
 void PartnerTakeBall(int32_t id, bool openPlay);
+// A partner's call took the ball from this side's players: a goalkeeper action that was
+// running is over, and the ball message it held back is taken.
+void PartnerFollowTookBall();
 // Every flag of a match in progress cleared, but loadInProgress: for a continued match.
 void ResetPartnerMatchFlags();
 
@@ -49,8 +52,9 @@ void PartnerSendMain(std::string_view text);
 void PartnerSendEvent(std::string_view text);
 void PartnerSendAnnounce(std::string_view text);
 void PartnerSendControl(std::string_view text);
-// Keys whose send must reach the partner: a failed send is a lost connection.
-void PartnerSendEventChecked(std::string_view text);
+// Keys whose send must reach the partner: a failed send is a lost connection (the
+// phrase is heard and the match is left; false).
+bool PartnerSendEventChecked(std::string_view text);
 void PartnerPauseKey();
 void PartnerResumeKey();
 void PartnerQuit();  // Esc

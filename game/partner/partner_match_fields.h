@@ -18,6 +18,10 @@ struct PartnerMatchState {
   MatchSequence restartFollow;  // ... its restart event
   uint8_t restartPending = 0;   // this side's foul: only restart ball messages are taken
   uint8_t tackleBlocked = 0;    // this side's tackle was a foul: Space does nothing
+  // The last ball message dropped during this side's goalkeeper action (this side's
+  // numbering, 0 for none): taken when a partner's call ends that action instead of a kick.
+  int32_t heldBall = 0;
+  uint8_t heldBallOpenPlay = 0;
   uint8_t conceded = 0;         // the last goal was against this side (its restart follows)
   uint8_t savingSuspended = 0;
   uint8_t loadInProgress = 0;   // a transfer is being prepared, sent or applied on this side

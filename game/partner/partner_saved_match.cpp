@@ -124,10 +124,11 @@ void PartnerMatchApplyTransfer(const std::string& text) {
   const bool lead = text.compare(0, kTransferLead.size(), kTransferLead) == 0;
   // Refused as game.dat is; nothing of it is used and this match goes on. Refused too
   // while this side is in the chat (the partner's F4 crossed his F3): continuing would
-  // leave the chat's keys and controls on over the match.
+  // leave the chat's keys and controls on over the match; and while this side is paused
+  // (its P crossed his F3): the partner pauses on its "*1" and both stay paused together.
   const bool readable =
       lead && DecodeSavedMatchFields(std::string_view(text).substr(kTransferLead.size()), m, SavedRecordKind::Partner);
-  if (game.screen == SCREEN_VOICE_CHAT || !readable) {
+  if (game.screen == SCREEN_VOICE_CHAT || game.paused || !readable) {
     TraceTransfer("refused");
     SoundPlay(Snd(kPartnerMatchCantLoad), 0, 0);
     PartnerSendControl("#4");

@@ -7,11 +7,13 @@
 #include "game/partner/partner.h"
 #include "game/partner/partner_match.h"
 #include "game/partner/peer_link.h"
+#include "game/partner/peer_messages.h"
 #include "game/screens/screens.h"
 #include "game/shell/game_state.h"
 #include "game/shell/shell.h"
 #include "game/speech/relay.h"
 #include "platform/keys.h"
+#include "platform/network_wait.h"
 #include "platform/trace.h"
 
 namespace {
@@ -194,24 +196,22 @@ bool PartnerSelectKey(uint32_t key, int, int) {
       LeavePartnerPlay();
       break;
     case kKeyY:
-      if (!game.invitationOpen) break;
+      // Once: a second Y (or the key's repeat) would send the answer again.
+      if (!game.invitationOpen || game.matchPortsOpen) break;
       PartnerOpenMatchPorts();
       PartnerSend(PartnerChannel::Control, "1");
       break;
-    case kKeyF3: (void)ServiceWait(); break;
+    case kKeyF3:
+      // The list is read again only while no invitation is out or open: entry 0 holds it.
+      if (!RepeatInvitationState()) (void)ServiceWait();
+      break;
     default: break;
   }
   return true;
 }
 
-void InvitationArrived(const std::string& text) {
-  const std::size_t a = text.find('|');
-  const std::size_t b = a == std::string::npos ? a : text.find('|', a + 1);
-  if (b == std::string::npos) return;
-  const std::string login = text.substr(0, a);
-  // The inviter's login names his saved match later: an invalid one is no invitation.
-  if (!ValidPartnerLogin(login)) return;
-  game.partnerList[0] = PartnerEntry{login, text.substr(a + 1, b - a - 1), text.substr(b + 1), {}};
+void InvitationArrived(const Invitation& invitation) {
+  game.partnerList[0] = PartnerEntry{invitation.login, invitation.firstName, invitation.lastName, {}};
   SoundPlay(game.partnerSounds[kPartnerQuestion], 0, 0);
   game.questionPending = 1;
   game.invitationOpen = 1;
@@ -237,7 +237,9 @@ void ControlChannelClosed() {
 
 void ConnectToPartner(const std::string& login, const std::string& address, const std::string& textA,
                       const std::string& textB) {
-  if (!PartnerConnect(login, address, textA, textB)) {
+  const bool connected = PartnerConnect(login, address, textA, textB);
+  if (PartnerWaitAbandoned()) return;
+  if (!connected) {
     SoundPlayWait(game.partnerSounds[kPartnerCantConnectToPartner], 0, 0);
     LeavePartnerPlay();
     return;
@@ -259,6 +261,15 @@ bool BeginPartnerMatch() {
   game.announcePending = 0;
   StopNumberSounds();
   return true;
+}
+
+bool PartnerWaitAbandoned() {
+  if (platform::TakeHeldEscape()) {
+    platform::TraceEvent("wait_abandoned");
+    if (game.partnerLinkActive) LeavePartnerPlay();
+    return true;
+  }
+  return !game.partnerLinkActive;
 }
 
 void LeavePartnerPlay() {

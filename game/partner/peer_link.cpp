@@ -1,5 +1,8 @@
 // The peer link over the platform's sockets: ServerSocket, ReceiveSocket and
-// ClientSocket 0..7, the five channels over them, and the receive dispatch.
+// ClientSocket 0..7, the five channels over them, and the receive dispatch. Each
+// connection has one owner: the host reads only the connections the accepted invitation
+// and the inviter's match ports opened, the guest only its own; who is host is settled by
+// the invitation, never by the socket a read arrives on.
 #include "game/partner/peer_link.h"
 
 #include <array>
@@ -7,6 +10,7 @@
 #include <string>
 
 #include "game/partner/chat.h"
+#include "game/partner/control_port.h"
 #include "game/partner/matchmaking.h"
 #include "game/partner/partner.h"
 #include "game/partner/partner_match.h"
@@ -19,8 +23,12 @@
 namespace {
 
 enum Family : int { kServer = 0, kReceive = 1, kClient = 2 };
-constexpr int kControlPort = 7;
-constexpr int kListenBacklog = 5;
+// Connections are taken from the system's queue as they come; a bigger queue only
+// lets a burst of connects wait for that.
+constexpr int kListenBacklog = 16;
+// A message not yet whole never grows past a read's buffer: a peer that sends more is
+// not speaking the protocol.
+constexpr std::size_t kPendingMax = 5000;
 constexpr std::size_t kSendMax = 999;  // the 1000-byte send buffer with its terminator
 
 // The port each role sends a channel on (Main, Event, Announce, Ball, Control).
@@ -57,9 +65,10 @@ platform::PeerSocket*& Slot(int family, int k) {
 void HandshakeCheck(const std::string& text) {
   const std::size_t bar = text.find('|');
   const std::string login = text.substr(0, bar);
-  // Only the inviter, after Y, from his address (checked at the accept), under his login.
-  if (bar == std::string::npos || !game.matchPortsOpen || !ValidPartnerLogin(login) ||
-      login != game.partnerList[0].login) {
+  // Only the inviter, after Y, from his address (checked at the accept), under the login
+  // of his invitation (the list may have been read again since).
+  if (bar == std::string::npos || !game.matchPortsOpen || !game.isHost || !ValidPartnerLogin(login) ||
+      login != game.inviterLogin) {
     platform::TraceEvent("handshake_refused").Str("text", text);
     LeavePartnerPlay();
     return;
@@ -94,7 +103,7 @@ void Act(const PeerMessage& m) {
     case PeerOp::Ball: PartnerTakeBall(m.number, m.flag); break;
     case PeerOp::Pause: PartnerMatchPause(); break;
     case PeerOp::Resume: PartnerMatchResumeMessage(); break;
-    case PeerOp::Invitation: InvitationArrived(m.text.substr(1)); break;
+    case PeerOp::Invitation: break;  // the control connection already carried one
     case PeerOp::SavingStarts: StartSaving(); break;
     case PeerOp::Transfer: PartnerMatchApplyTransfer(m.text); break;
     case PeerOp::FullTime: PartnerMatchEnd(); break;
@@ -106,34 +115,51 @@ void Act(const PeerMessage& m) {
   }
 }
 
-// Takes the waiting connections of port k: the control port one at a time (a second
-// invitation waits until the first connection closes); a match port only from the
-// inviter's address after the host's Y, every other connection closed at once.
+// Takes the waiting connections of port k: the control port's wait for an invitation; a
+// match port only from the inviter's address after the host's Y, every other connection
+// closed at once.
 void AcceptWaiting(int k) {
+  if (k == kControlPort) {
+    ControlPortAccept();
+    return;
+  }
   platform::PeerSocket* server = game.serverSockets[k];
   while (game.partnerLinkActive && PeerHasPending(server)) {
-    if (k == kControlPort) {
-      if (game.channelConnected[k] || !PeerAccept(server, game.receiveSockets[k])) return;
-      game.channelConnected[k] = 1;
-      PlayWaveFile("%slevel3\\reminder.wav");
-      return;
-    }
     if (!game.channelConnected[k] && PeerAccept(server, game.receiveSockets[k])) {
       const std::string from = PeerAddress(game.receiveSockets[k]);
       if (game.matchPortsOpen && from == game.inviterAddress) {
         game.channelConnected[k] = 1;
         continue;
       }
-      platform::TraceEvent("peer_refused").Int("port", k).Str("from", from);
+      TracePeerRefused(k, from, "not the inviter");
       PeerDisconnect(game.receiveSockets[k]);
       continue;
     }
     platform::PeerSocket* extra = platform::PeerCreate(-1);
     const bool taken = PeerAccept(server, extra);
-    platform::TraceEvent("peer_refused").Int("port", k).Str("from", PeerAddress(extra));
+    TracePeerRefused(k, PeerAddress(extra), "busy");
     platform::PeerDestroy(extra);
     if (!taken) return;
   }
+}
+
+void Dispatch(PartnerChannel channel, const std::vector<PeerMessage>& messages) {
+  for (const PeerMessage& m : messages) {
+    platform::TraceEvent("recv").Str("channel", PartnerChannelName(channel)).Str("text", m.text);
+    Act(m);
+    if (!game.partnerLinkActive) return;
+  }
+}
+
+// What waits of port k's stream, taken as far as it is whole (flush: see PeerFlush).
+void TakePending(int k, bool hostSide, PartnerChannel channel, PeerFlush flush) {
+  std::string& pending = game.peerPending[k];
+  const std::size_t before = pending.size();
+  const std::vector<PeerMessage> messages =
+      TakePeerMessages(channel, hostSide, game.screen == SCREEN_VOICE_CHAT, pending, flush);
+  if (messages.empty() && pending.size() < before)
+    platform::TraceEvent("recv").Str("channel", PartnerChannelName(channel)).Int("ignored", 1);
+  Dispatch(channel, messages);
 }
 
 void Receive(platform::PeerSocket* socket, bool hostSide, int k) {
@@ -142,11 +168,27 @@ void Receive(platform::PeerSocket* socket, bool hostSide, int k) {
   std::array<char, 5001> buffer{};
   const std::size_t max = r.role == ReadRole::Channel ? PartnerChannelReadBytes(r.channel) : 4096;
   const int64_t n = platform::PeerRead(socket, buffer.data(), max);
-  if (r.role == ReadRole::Discard || n <= 0) return;
-  PartnerDispatchRead(r.channel, hostSide, std::string_view(buffer.data(), n > 0 ? static_cast<std::size_t>(n) : 0));
+  if (r.role == ReadRole::Discard || n <= 0 || !game.partnerLinkActive) return;
+  const std::string_view read(buffer.data(), static_cast<std::size_t>(n));
+  // A chat line's end cannot be told: each read of the event channel stands alone.
+  if (r.channel == PartnerChannel::Event) {
+    PartnerDispatchRead(r.channel, hostSide, read);
+    return;
+  }
+  std::string& pending = game.peerPending[k];
+  pending.append(read);
+  if (pending.size() > kPendingMax) pending.clear();
+  TakePending(k, hostSide, r.channel, PeerFlush::None);
+}
+
+// This side's own connection of port k: the host's accepted one once its invitation (port
+// 7) or the inviter's match port was taken, the guest's connecting one.
+bool Owned(bool hostSide, int k) {
+  return hostSide ? game.isHost && game.channelConnected[k] : !game.isHost;
 }
 
 void Closed(bool hostSide, int k) {
+  if (!Owned(hostSide, k)) return;
   if (k != kControlPort) {
     // The partner closes right after its last message (full time on the control port, its
     // quit on the main one): what still waits there is taken before the loss.
@@ -169,15 +211,33 @@ void Closed(bool hostSide, int k) {
   if (hostSide && game.partnerLinkActive) AcceptWaiting(k);  // an invitation that waited
 }
 
+// Which of this side's objects a socket is: family and port, or family -1.
+std::pair<int, int> Locate(const platform::PeerSocket* socket) {
+  for (int k = 0; k < kPeerChannels; ++k)
+    for (int family : {kServer, kReceive, kClient})
+      if (Slot(family, k) == socket) return {family, k};
+  return {-1, -1};
+}
+
 void OnPeerEvent(platform::PeerSocket* socket, platform::PeerEvent event) {
-  const int tag = platform::PeerTag(socket);
-  if (tag < 0 || !game.partnerLinkActive) return;
-  const int family = tag / kPeerChannels;
-  const int k = tag % kPeerChannels;
+  if (!game.partnerLinkActive || !socket) return;
+  if (const int candidate = ControlCandidateOf(socket); candidate >= 0) {
+    ControlCandidateEvent(candidate, event);
+    return;
+  }
+  const auto [family, k] = Locate(socket);
+  if (family < 0) return;
+  const bool hostSide = family == kReceive;
   switch (event) {
-    case platform::PeerEvent::Accept: AcceptWaiting(k); break;
-    case platform::PeerEvent::Receive: Receive(socket, family == kReceive, k); break;
-    case platform::PeerEvent::Close: Closed(family == kReceive, k); break;
+    case platform::PeerEvent::Accept:
+      if (family == kServer) AcceptWaiting(k);
+      break;
+    case platform::PeerEvent::Receive:
+      if (family != kServer && Owned(hostSide, k)) Receive(socket, hostSide, k);
+      break;
+    case platform::PeerEvent::Close:
+      if (family != kServer) Closed(hostSide, k);
+      break;
   }
 }
 
@@ -188,17 +248,27 @@ void PartnerDispatchRead(PartnerChannel channel, bool hostSide, std::string_view
   const std::vector<PeerMessage> messages = ParsePeerRead(channel, hostSide, chatScreen, read);
   if (messages.empty())
     platform::TraceEvent("recv").Str("channel", PartnerChannelName(channel)).Str("text", read).Int("ignored", 1);
-  for (const PeerMessage& m : messages) {
-    platform::TraceEvent("recv").Str("channel", PartnerChannelName(channel)).Str("text", m.text);
-    Act(m);
+  Dispatch(channel, messages);
+}
+
+void PartnerLinkTick() {
+  if (!game.partnerLinkActive) return;
+  ControlPortTick();
+  // A number at the end of a stream is whole once a tick has passed without more.
+  const auto& reads = game.isHost ? kHostReads : kGuestReads;
+  for (int k = 0; k < kPeerChannels && game.partnerLinkActive; ++k) {
+    const PortRead r = reads[static_cast<std::size_t>(k)];
+    if (!game.peerPending[k].empty() && r.role == ReadRole::Channel)
+      TakePending(k, game.isHost != 0, r.channel, PeerFlush::Numbers);
   }
-  if (channel == PartnerChannel::Control && hostSide) game.isHost = 1;
 }
 
 bool PartnerLinkOpen() {
   platform::PeerSetHandler(OnPeerEvent);
-  for (int k = 0; k < kPeerChannels; ++k)
+  for (int k = 0; k < kPeerChannels; ++k) {
+    game.peerPending[k].clear();
     for (int family : {kServer, kClient, kReceive}) Slot(family, k) = platform::PeerCreate(family * kPeerChannels + k);
+  }
   const std::string& address = GameSettings().listenAddress;
   for (int k = 0; k < kPeerChannels; ++k)
     if (!platform::PeerListen(game.serverSockets[k], address, Port(k), kListenBacklog)) return false;
@@ -240,8 +310,10 @@ void PartnerLinkClose() {
   if (!game.partnerLinkActive) return;
   game.partnerLinkActive = 0;
   RelayStop();
+  ControlPortClose();
   for (int k = 0; k < kPeerChannels; ++k) {
     game.channelConnected[k] = 0;
+    game.peerPending[k].clear();
     for (int family : {kServer, kClient, kReceive}) {
       platform::PeerDestroy(Slot(family, k));
       Slot(family, k) = nullptr;
@@ -249,5 +321,6 @@ void PartnerLinkClose() {
   }
   game.matchPortsOpen = 0;
   game.inviterAddress.clear();
+  game.inviterLogin.clear();
   ServiceRemove();
 }

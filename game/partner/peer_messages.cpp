@@ -1,5 +1,6 @@
 #include "game/partner/peer_messages.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -8,54 +9,70 @@ constexpr int32_t kTeamPlayers = 11;  // ids 1..11 in the sender's numbering, 10
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Length of the first message of a read whose messages can be told apart: "@", "!"
-// or "*" followed by a number (a ball message: number "," number), "&", "#", or "#"
-// with one digit. 0 when the text does not start with such a message.
-std::size_t TokenLength(std::string_view t, PartnerChannel channel, bool hostSide) {
-  if (t.empty()) return 0;
+// Where the first message of a stream ends. Whole: it ends there. MayGoOn: it may go on
+// (a number at the end of what has arrived). Short: it has certainly not all arrived.
+// Open: its end cannot be told (a chat line, a handshake's text B): it takes the rest.
+enum class Cut { Whole, MayGoOn, Short, Open };
+struct Token {
+  std::size_t length;
+  Cut cut;
+};
+
+// A lead character and a number ("@12"): MayGoOn when the number runs to the end.
+Token Numbered(std::string_view t) {
   std::size_t n = 1;
-  const auto digits = [&] {
-    if (n < t.size() && (t[n] == '-' || t[n] == '+')) ++n;
-    while (n < t.size() && IsDigit(t[n])) ++n;
-  };
+  if (n < t.size() && (t[n] == '-' || t[n] == '+')) ++n;
+  while (n < t.size() && IsDigit(t[n])) ++n;
+  if (n == t.size()) return {n, n == 1 ? Cut::Short : Cut::MayGoOn};
+  return {n, Cut::Whole};
+}
+
+// "#2|" and the 14 fields of a saved match, each followed by "|".
+constexpr std::size_t kTransferBars = 15;
+
+Token FirstToken(std::string_view t, PartnerChannel channel, bool hostSide) {
   switch (channel) {
     case PartnerChannel::Main:
-      if (t[0] == '@') digits();
-      else if (t[0] != '&') return 0;
-      return n;
+      if (t[0] == '@') return Numbered(t);
+      if (t[0] == '&') return {1, Cut::Whole};
+      // The handshake's text A ends at its "|"; text B is not used and takes the rest.
+      if (t[0] == '!' && hostSide) return {t.size(), t.find('|') == std::string_view::npos ? Cut::MayGoOn : Cut::Open};
+      return {t.size(), Cut::Open};
     case PartnerChannel::Announce:
-      if (t[0] == '@') digits();
-      else if (t[0] != '#') return 0;
-      return n;
-    case PartnerChannel::Ball:
-      if (t[0] == '!') {
-        digits();
-        if (n < t.size() && t[n] == ',') {
-          ++n;
-          while (n < t.size() && IsDigit(t[n])) ++n;
-        }
-      } else if (t[0] == '*') {
-        if (n < t.size() && IsDigit(t[n])) ++n;
-      } else {
-        return 0;
-      }
-      return n;
+      if (t[0] == '@') return Numbered(t);
+      if (t[0] == '#') return {1, Cut::Whole};
+      return {t.size(), Cut::Open};
+    case PartnerChannel::Ball: {
+      if (t[0] == '*') return t.size() == 1 ? Token{1, Cut::Short} : Token{IsDigit(t[1]) ? 2u : 1u, Cut::Whole};
+      if (t[0] != '!') return {t.size(), Cut::Open};
+      Token id = Numbered(t);
+      if (id.cut != Cut::Whole) return {id.length, Cut::Short};  // the flag is still to come
+      if (t[id.length] != ',') return id;
+      // "," and the one-digit flag.
+      if (id.length + 1 == t.size()) return {id.length + 1, Cut::Short};
+      return {id.length + (IsDigit(t[id.length + 1]) ? 2 : 1), Cut::Whole};
+    }
     case PartnerChannel::Control:
-      // The guest's half over and full time come in quick succession at the end.
       if (hostSide) {
-        if (t[0] == '@' || t[0] == '&') return 1;
-        if (t.substr(0, 2) == "#1") return 2;
-        // The guest's first kick and his F3 may come in one read; the transfer runs to its end.
-        if (t.substr(0, 2) == "#2") return t.size();
-        return 0;
+        // The guest's half over and full time come in quick succession at the end.
+        if (t[0] == '@' || t[0] == '&') return {1, Cut::Whole};
+        if (t[0] != '#') return {t.size(), Cut::Open};
+        if (t.size() == 1) return {1, Cut::Short};
+        if (t[1] == '1') return {2, Cut::Whole};
+        if (t[1] != '2') return {t.size(), Cut::Open};
+        std::size_t bars = 0;
+        for (std::size_t i = 0; i < t.size(); ++i)
+          if (t[i] == '|' && ++bars == kTransferBars) return {i + 1, Cut::Whole};
+        return {t.size(), Cut::Short};
       }
-      if (t[0] == '1' || t[0] == '2') return 1;
-      if (t[0] == '#' && t.size() >= 2 && IsDigit(t[1])) return 2;
-      return 0;
+      if (t[0] == '1' || t[0] == '2') return {1, Cut::Whole};
+      if (t[0] != '#') return {t.size(), Cut::Open};
+      if (t.size() == 1) return {1, Cut::Short};
+      return IsDigit(t[1]) ? Token{2, Cut::Whole} : Token{t.size(), Cut::Open};
     case PartnerChannel::Event:
-      return 0;
+      return {t.size(), Cut::Open};
   }
-  return 0;
+  return {t.size(), Cut::Open};
 }
 
 // One message by its first characters, as the channel's rules say; false: no rule matches.
@@ -150,6 +167,38 @@ int32_t PeerNumber(std::string_view text) {
   return static_cast<int32_t>(negative ? -v : v);
 }
 
+namespace {
+
+// Control characters out, then at most max bytes, never half a UTF-8 character.
+std::string CleanName(std::string_view raw, std::size_t max) {
+  std::string name;
+  for (char c : raw)
+    if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) name += c;
+  if (name.size() <= max) return name;
+  std::size_t cut = max;
+  while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+  name.resize(cut);
+  return name;
+}
+
+}  // namespace
+
+InvitationRead ReadInvitation(std::string_view bytes, bool ended, Invitation& out) {
+  if (bytes.empty()) return ended ? InvitationRead::Invalid : InvitationRead::Incomplete;
+  if (bytes[0] != '!' || bytes.size() > kInvitationBytesMax || bytes.find('\0') != std::string_view::npos)
+    return InvitationRead::Invalid;
+  const std::size_t a = bytes.find('|');
+  const std::size_t b = a == std::string_view::npos ? a : bytes.find('|', a + 1);
+  const std::string_view login = bytes.substr(1, a == std::string_view::npos ? bytes.size() : a - 1);
+  // A login longer than any partner's can be refused before the rest comes.
+  if (login.size() > 6 || (a != std::string_view::npos && !ValidPartnerLogin(login))) return InvitationRead::Invalid;
+  if (b == std::string_view::npos || !ended) return ended ? InvitationRead::Invalid : InvitationRead::Incomplete;
+  out.login = std::string(login);
+  out.firstName = CleanName(bytes.substr(a + 1, b - a - 1), kInvitationNameMax);
+  out.lastName = CleanName(bytes.substr(b + 1), kInvitationNameMax);
+  return InvitationRead::Valid;
+}
+
 bool ValidPartnerLogin(std::string_view login) {
   if (login.empty() || login.size() > 6) return false;
   for (char c : login)
@@ -157,16 +206,33 @@ bool ValidPartnerLogin(std::string_view login) {
   return true;
 }
 
-std::vector<PeerMessage> ParsePeerRead(PartnerChannel channel, bool hostSide, bool chatScreen, std::string_view read) {
-  std::vector<PeerMessage> out;
-  std::string_view t = read.substr(0, read.find('\0'));
-  while (!t.empty()) {
-    std::size_t length = TokenLength(t, channel, hostSide);
-    // A message that cannot be told apart from what follows takes the whole read.
-    if (length == 0 || TokenLength(t.substr(length), channel, hostSide) == 0) length = t.size();
-    PeerMessage m{};
-    if (Classify(channel, hostSide, chatScreen, t.substr(0, length), m)) out.push_back(std::move(m));
-    t.remove_prefix(length);
+std::vector<PeerMessage> TakePeerMessages(PartnerChannel channel, bool hostSide, bool chatScreen, std::string& pending,
+                                          PeerFlush flush) {
+  // A NUL ends what its read holds: the rest of that read is dropped, and what came
+  // before it is all there will be.
+  if (const std::size_t nul = pending.find('\0'); nul != std::string::npos) {
+    pending.resize(nul);
+    flush = PeerFlush::All;
   }
+  std::vector<PeerMessage> out;
+  std::size_t at = 0;
+  while (at < pending.size()) {
+    const std::string_view t = std::string_view(pending).substr(at);
+    Token token = FirstToken(t, channel, hostSide);
+    if ((token.cut == Cut::Short && flush != PeerFlush::All) || (token.cut == Cut::MayGoOn && flush == PeerFlush::None))
+      break;
+    // What follows a message and cannot be told apart from it belongs to it.
+    if (token.length < t.size() && FirstToken(t.substr(token.length), channel, hostSide).cut == Cut::Open)
+      token.length = t.size();
+    PeerMessage m{};
+    if (Classify(channel, hostSide, chatScreen, t.substr(0, token.length), m)) out.push_back(std::move(m));
+    at += token.length;
+  }
+  pending.erase(0, at);
   return out;
+}
+
+std::vector<PeerMessage> ParsePeerRead(PartnerChannel channel, bool hostSide, bool chatScreen, std::string_view read) {
+  std::string pending(read);
+  return TakePeerMessages(channel, hostSide, chatScreen, pending, PeerFlush::All);
 }

@@ -56,6 +56,31 @@ struct PeerMessage {
 [[nodiscard]] std::vector<PeerMessage> ParsePeerRead(PartnerChannel channel, bool hostSide, bool chatScreen,
                                                      std::string_view read);
 
+// How much of what waits at the end of a stream is taken now. None: only messages known
+// to be whole. Numbers: also a number at the end (a tick has passed, nothing more came).
+// All: everything, as one read that ends there.
+enum class PeerFlush { None, Numbers, All };
+
+// The messages that have arrived whole on the channel's stream, taken from the front of
+// pending; a message not yet whole stays there for the next read. Messages are told apart
+// as ParsePeerRead does; a text whose end cannot be told (a chat line) is taken at once.
+[[nodiscard]] std::vector<PeerMessage> TakePeerMessages(PartnerChannel channel, bool hostSide, bool chatScreen,
+                                                        std::string& pending, PeerFlush flush);
+
+// An invitation as it arrives on a control connection not yet accepted: "!" login "|"
+// first name "|" last name, the last name running to the end. The names are cut to what
+// the service keeps and lose their control characters; the login must be a partner's.
+inline constexpr std::size_t kInvitationNameMax = 99;
+inline constexpr std::size_t kInvitationBytesMax = 1024;
+struct Invitation {
+  std::string login;
+  std::string firstName;
+  std::string lastName;
+};
+enum class InvitationRead { Incomplete, Invalid, Valid };
+// ended: nothing more will come (the last name ends where the bytes end).
+[[nodiscard]] InvitationRead ReadInvitation(std::string_view bytes, bool ended, Invitation& out);
+
 // A number as the messages write it: optional sign and leading decimal digits, 0 when none.
 [[nodiscard]] int32_t PeerNumber(std::string_view text);
 // A login a partner may have: 1 to 6 of a-z and 0-9 (it names a file).

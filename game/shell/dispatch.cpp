@@ -96,6 +96,7 @@ bool EnterScreen(uint32_t screen) {
 }
 
 void OnTimer(int timerId) {
+  if (timerId == platform::kGameTimerId) PartnerLinkTick();
   if (!game.tickEnabled) return;
   if (timerId == platform::kGameTimerId) dispatchTick();
 }

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "platform/net/peer_relay.h"
+#include "platform/network_wait.h"
 #include "platform/peer.h"
 
 namespace platform {
@@ -21,7 +22,7 @@ struct PeerSocket {
   int tag = 0;
   QPointer<QTcpServer> server;
   QPointer<QTcpSocket> socket;
-  int notifying = 0;       // notifications of this object now running
+  int notifying = 0;       // notifications and waits of this object now running
   bool destroyed = false;  // freed when the last of them returns
   bool readInNotify = false;  // the handler read during the running notification
   std::string shownAddress;   // a relayed connection's: the guest's address as the relay saw it
@@ -105,9 +106,22 @@ void Watch(PeerSocket* s, QTcpSocket* socket) {
       Qt::QueuedConnection);
 }
 
+// Keeps an object through a wait whose notifications may close the link: it is freed
+// when the wait is over.
+struct Busy {
+  explicit Busy(PeerSocket* socket) : s(socket) { ++s->notifying; }
+  ~Busy() {
+    if (--s->notifying == 0 && s->destroyed) delete s;
+  }
+  Busy(const Busy&) = delete;
+  Busy& operator=(const Busy&) = delete;
+  PeerSocket* s;
+};
+
 // Runs the event loop until done() or the deadline; false on the deadline.
 template <typename Done>
 bool WaitUntil(Done done, int timeoutMs) {
+  NetworkWait wait;
   QElapsedTimer clock;
   clock.start();
   while (!done()) {
@@ -199,10 +213,11 @@ bool PeerConnect(PeerSocket* s, const std::string& host, uint16_t port, const st
   QObject::connect(socket, &QTcpSocket::errorOccurred, socket, [&failed] { failed = true; });
   socket->connectToHost(QString::fromStdString(host), port);
   QPointer<QTcpSocket> guard(socket);
+  const Busy busy(s);
   const bool connected = WaitUntil(
       [&] { return !guard || guard != s->socket || failed || guard->state() == QAbstractSocket::ConnectedState; },
       timeoutMs);
-  if (!guard || guard != s->socket) return false;  // closed meanwhile
+  if (s->destroyed || !guard || guard != s->socket) return false;  // closed meanwhile
   QObject::disconnect(socket, &QTcpSocket::errorOccurred, socket, nullptr);
   if (connected && !failed && socket->state() == QAbstractSocket::ConnectedState) return true;
   DropSocket(s);
@@ -212,6 +227,7 @@ bool PeerConnect(PeerSocket* s, const std::string& host, uint16_t port, const st
 bool PeerSend(PeerSocket* s, std::string_view bytes) {
   if (!s || !s->socket || s->socket->state() != QAbstractSocket::ConnectedState) return false;
   QPointer<QTcpSocket> socket(s->socket);
+  const Busy busy(s);
   // A connection found reset while writing is closed by Qt with its queue emptied: that
   // empty queue is no proof that the bytes went.
   bool failed = false;

@@ -3,9 +3,12 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <atomic>
 #include <mutex>
+#include <thread>
 
 #include "platform/http.h"
+#include "platform/network_wait.h"
 
 namespace platform {
 
@@ -62,6 +65,22 @@ int BindSameFamily(void* user, curl_socket_t fd, curlsocktype) {
                                                                                           : CURL_SOCKOPT_ERROR;
 }
 
+// The transfer on a thread of its own while the window serves its events, when it can.
+CURLcode Perform(CURL* curl) {
+  NetworkWait wait;
+  const WaitPump& pump = CurrentWaitPump();
+  if (!pump) return curl_easy_perform(curl);
+  std::atomic<bool> done = false;
+  CURLcode rc = CURLE_OK;
+  std::thread transfer([&] {
+    rc = curl_easy_perform(curl);
+    done = true;
+  });
+  while (!done) pump();
+  transfer.join();
+  return rc;
+}
+
 }  // namespace
 
 bool HttpGet(const std::string& url, std::size_t maxBodyBytes, HttpReply& reply, const std::string& localAddress) {
@@ -74,8 +93,8 @@ bool HttpGet(const std::string& url, std::size_t maxBodyBytes, HttpReply& reply,
   // libcurl reads http_proxy, https_proxy and no_proxy from the environment itself.
   bool ok = curl_easy_setopt(curl, CURLOPT_URL, url.c_str()) == CURLE_OK &&
             curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK &&
-            curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kHttpConnectTimeoutSeconds) == CURLE_OK &&
-            curl_easy_setopt(curl, CURLOPT_TIMEOUT, kHttpTotalTimeoutSeconds) == CURLE_OK &&
+            curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, kHttpConnectTimeoutMs) == CURLE_OK &&
+            curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, kHttpTotalTimeoutMs) == CURLE_OK &&
             curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
             curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L) == CURLE_OK &&
             curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Write) == CURLE_OK &&
@@ -85,7 +104,7 @@ bool HttpGet(const std::string& url, std::size_t maxBodyBytes, HttpReply& reply,
     ok = curl_easy_setopt(curl, CURLOPT_SOCKOPTFUNCTION, BindSameFamily) == CURLE_OK &&
          curl_easy_setopt(curl, CURLOPT_SOCKOPTDATA, &local) == CURLE_OK;
   if (ok) {
-    const CURLcode rc = curl_easy_perform(curl);
+    const CURLcode rc = Perform(curl);
     ok = rc == CURLE_OK || (rc == CURLE_WRITE_ERROR && sink.full);
     if (ok) ok = curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply.status) == CURLE_OK && reply.status > 0;
   }

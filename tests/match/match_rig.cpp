@@ -1,5 +1,10 @@
 #include "tests/match/match_rig.h"
 
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+
 #include "game/match/match.h"
 #include "game/match/match_internal.h"
 #include "game/match/match_sound_table.h"
@@ -44,6 +49,18 @@ MatchRig::MatchRig(const RigOptions& options) {
 
 MatchRig::~MatchRig() {
   sim.reset();
+  // With KV_TRACE_DIR set, the whole trace goes to a file named by the test, so that two
+  // builds' runs can be compared line by line.
+  const char* folder = std::getenv("KV_TRACE_DIR");
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  if (!folder || !test) return;
+  std::string name = std::string(test->test_suite_name()) + "." + test->name();
+  for (char& c : name)
+    if (c == '/') c = '_';
+  std::FILE* f = std::fopen((std::string(folder) + "/" + name + ".match.trace").c_str(), "a");
+  if (!f) return;
+  for (const std::string& line : raw) std::fprintf(f, "%s\n", line.c_str());
+  std::fclose(f);
 }
 
 bool MatchRig::Start(int difficulty) {

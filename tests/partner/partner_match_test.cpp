@@ -16,7 +16,7 @@ using namespace partnerrig;
 TEST_F(PartnerMatch, TheGuestTossesTheCoinAndBothKickOffWithTheSameHolder) {
   Start();
   for (Player* p : {anna.get(), bert.get()}) {
-    EXPECT_EQ(Last(*p, "level"), 1) << "a fresh match, as after a saved game";
+    EXPECT_EQ(Last(*p, "level"), 2) << "the kind of game sent with the score: against a partner";
     EXPECT_EQ(Last(*p, "matchPoints"), 0);
     EXPECT_EQ(Last(*p, "outcomeCode"), 10);
     EXPECT_EQ(Last(*p, "difficulty"), 6);

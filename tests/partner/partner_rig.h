@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -44,14 +46,14 @@ inline int Bound(const char* address, int port, int type = SOCK_STREAM) {
   return -1;
 }
 
-// A connection from address to 127.0.0.1:port, or -1.
-inline int ConnectFrom(const char* address, int port) {
+// A connection from address to game:port (the first game's address unless said), or -1.
+inline int ConnectFrom(const char* address, int port, const char* game = "127.0.0.1") {
   const int fd = Bound(address, 0);
   if (fd < 0) return -1;
   sockaddr_in to{};
   to.sin_family = AF_INET;
   to.sin_port = htons(static_cast<uint16_t>(port));
-  ::inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+  ::inet_pton(AF_INET, game, &to.sin_addr);
   if (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0) return fd;
   ::close(fd);
   return -1;
@@ -82,7 +84,8 @@ class Player {
   // installationId: empty, the game makes its own on its first start.
   Player(const std::string& login, const std::string& address, const std::string& serviceUrl, int portBase,
          bool matchSounds = false, int seed = 1, const std::string& installationId = {},
-         bool chatSounds = false) {
+         bool chatSounds = false)
+      : login_(login) {
     dir.WriteStartupFiles(100, 100);
     if (matchSounds) {
       for (const MatchSoundEntry& e : PartnerMatchSoundEntries()) dir.WriteSound(e.name, 100);
@@ -113,6 +116,7 @@ class Player {
     std::vector<std::string> got;
     ASSERT_TRUE(kvtest::ReadLinesUntil(child, "\"ev\":\"state\"", 20000, got)) << "the driver stopped answering";
     for (const std::string& line : got) lines.push_back(testkit::ParseTraceLine(line));
+    Record(got);
   }
   // Menu, partner menu, Y: into partner play.
   void EnterPartnerPlay() { Run("key Ctrl\ntick 2\nkey Down\nkey Down\nkey Down\nkey Enter\nkey Y"); }
@@ -158,6 +162,27 @@ class Player {
   testkit::GameDir dir;
   kvtest::Child child;
   std::vector<testkit::TraceLine> lines;
+
+ private:
+  // With KV_TRACE_DIR set, each game's whole trace goes to a file named by the test and
+  // the login, so that two builds' runs can be compared line by line.
+  void Record(const std::vector<std::string>& got) {
+    const char* folder = std::getenv("KV_TRACE_DIR");
+    if (!folder) return;
+    if (recordPath.empty()) {
+      const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+      std::string name = std::string(test->test_suite_name()) + "." + test->name();
+      for (char& c : name)
+        if (c == '/') c = '_';
+      recordPath = std::string(folder) + "/" + name + "." + login_ + ".trace";
+    }
+    std::FILE* f = std::fopen(recordPath.c_str(), "a");
+    if (!f) return;
+    for (const std::string& line : got) std::fprintf(f, "%s\n", line.c_str());
+    std::fclose(f);
+  }
+  std::string recordPath;
+  std::string login_;
 };
 
 // The number of the last state line's field, -999999 before the first state line.

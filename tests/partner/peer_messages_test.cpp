@@ -103,6 +103,58 @@ TEST(PeerMessages, MergedReadsActOnEveryMessageWhereTheyCanBeToldApart) {
   EXPECT_EQ(Ops(C::Ball, false, false, "!5,1junk"), (std::vector<Expect>{{PeerOp::Ball, 105, true}}));
 }
 
+// A stream fed in pieces, then a tick with nothing more: the messages taken.
+std::vector<Expect> Streamed(C channel, bool host, const std::vector<std::string>& pieces) {
+  std::vector<Expect> out;
+  std::string pending;
+  const auto take = [&](PeerFlush flush) {
+    for (const PeerMessage& m : TakePeerMessages(channel, host, false, pending, flush))
+      out.push_back({m.op, m.number, m.flag});
+  };
+  for (const std::string& piece : pieces) {
+    pending += piece;
+    take(PeerFlush::None);
+  }
+  take(PeerFlush::Numbers);
+  return out;
+}
+
+TEST(PeerMessages, AMessageSplitAcrossReadsIsJoinedOnTheChannelsThatCanTellItsEnd) {
+  const std::string transfer = "#2|1|2|3|4|5|6|7|8|9|10|11|12|13|14|";
+  const struct {
+    C channel;
+    bool host;
+    std::string stream;
+  } cases[] = {
+      {C::Ball, false, "!105,1!7,0*1*2"},
+      {C::Main, true, "@12@9&"},
+      {C::Main, true, "!bert|pair"},
+      {C::Announce, true, "@1#@2"},
+      {C::Control, true, "#1" + transfer + "@&"},
+      {C::Control, false, "1#1#3#4"},
+  };
+  for (const auto& c : cases) {
+    const std::vector<Expect> whole = Ops(c.channel, c.host, false, c.stream);
+    ASSERT_FALSE(whole.empty()) << c.stream;
+    for (std::size_t cut = 1; cut < c.stream.size(); ++cut)
+      EXPECT_EQ(Streamed(c.channel, c.host, {c.stream.substr(0, cut), c.stream.substr(cut)}), whole)
+          << c.stream << " cut at " << cut;
+    std::vector<std::string> bytes;
+    for (char ch : c.stream) bytes.emplace_back(1, ch);
+    EXPECT_EQ(Streamed(c.channel, c.host, bytes), whole) << c.stream << " byte by byte";
+  }
+  // A number at the end waits for the tick; a message cut short waits for the rest.
+  std::string pending = "@1";
+  EXPECT_TRUE(TakePeerMessages(C::Main, true, false, pending, PeerFlush::None).empty());
+  pending += "9";
+  EXPECT_EQ(TakePeerMessages(C::Main, true, false, pending, PeerFlush::Numbers).at(0).number, 19);
+  pending = "!10";
+  EXPECT_TRUE(TakePeerMessages(C::Ball, false, false, pending, PeerFlush::Numbers).empty());
+  EXPECT_EQ(pending, "!10");
+  // The transfer ends at its last field: full time in the same read is not lost in it.
+  EXPECT_EQ(Ops(C::Control, true, false, transfer + "&"), (std::vector<Expect>{{PeerOp::Transfer}, {PeerOp::FullTime}}));
+}
+
 TEST(PeerMessages, NumbersAndLogins) {
   EXPECT_EQ(PeerNumber("-3x"), -3);
   EXPECT_EQ(PeerNumber("x"), 0);

@@ -88,8 +88,13 @@ class RelayPlay : public ::testing::Test {
   // What one side sent on a channel, and what the other took in, in order.
   static std::vector<std::string> Texts(const Player& p, const std::string& ev, const std::string& channel) {
     std::vector<std::string> out;
-    for (const testkit::TraceLine& l : p.lines)
-      if (l.ev == ev && l.Str("channel") == channel) out.push_back(l.Str("text"));
+    for (const testkit::TraceLine& l : p.lines) {
+      if (l.ev != ev || l.Str("channel") != channel) continue;
+      std::string text = l.Str("text");
+      // The host's trace names an invitation by its login alone.
+      if (channel == "control" && text.starts_with('!')) text = text.substr(0, text.find('|'));
+      out.push_back(text);
+    }
     return out;
   }
   static void EveryMessageArrived(const Player& from, const Player& to) {

@@ -3,10 +3,13 @@
 #include <istream>
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "game/shell/game_state.h"
 #include "game/shell/shell.h"
 #include "platform/keys.h"
+#include "platform/network_wait.h"
 #include "platform/peer.h"
 #include "tools/sim/state_json.h"
 #include "tools/sim/wav_writer.h"
@@ -16,6 +19,19 @@ constexpr int kTickMs = 50;
 // A relay window no process owns: the game takes the relay as known, and what it posts
 // there is lost; the trace's "speak" shows what the relay was asked to say.
 constexpr platform::WindowHandle kStandInRelay = 0xFFFFFF;
+
+// Keys of "hold" lines: pressed during the next network wait.
+std::vector<KeyInfo> armed;
+
+void PressArmedKeys() {
+  for (const KeyInfo& k : armed) {
+    const uint32_t high = platform::KeyDataHighWord(k.scan, k.extended, false);
+    platform::HoldKey({k.vk, high});
+    platform::HoldKey({k.vk, platform::KeyDataHighWord(k.scan, k.extended, true) | 0x8000u});
+    platform::TraceEvent("key_held").Int("key", k.vk);
+  }
+  armed.clear();
+}
 }  // namespace
 
 Sim::Sim(const SimOptions& options, platform::TraceSink sink, platform::AudioTap tap) {
@@ -25,11 +41,15 @@ Sim::Sim(const SimOptions& options, platform::TraceSink sink, platform::AudioTap
   platform::AudioUseNoRender(options.noRender && options.wavPath.empty());
   platform::TraceSetSink(std::move(sink));
   platform::VirtualSetAudioTap(std::move(tap));
+  armed.clear();
+  (void)platform::TakeHeldKeys();
+  platform::SetWaitStartHook(PressArmedKeys);
   OnInitDialog();
   if (!Ended()) OnPaint();
 }
 
 Sim::~Sim() {
+  platform::SetWaitStartHook({});
   OnDestroy();
   platform::PeerServeEvents(0);  // sockets closed by OnDestroy go now
   platform::VirtualSetAudioTap({});
@@ -61,9 +81,38 @@ void Sim::KeyUp(const KeyInfo& k) {
   PreTranslateMessage(m);
 }
 
+// As the window does once a wait is over: what was held, then what was armed and found
+// no wait, reach the game in order.
+void Sim::DeliverHeldKeys() {
+  for (const platform::HeldKey& k : platform::TakeHeldKeys()) {
+    if (Ended()) return;
+    WindowMessage m;
+    m.kind = (k.keyDataHigh & 0x8000u) ? MessageKind::KeyUp : MessageKind::KeyDown;
+    m.key = k.key;
+    m.keyDataHigh = k.keyDataHigh;
+    PreTranslateMessage(m);
+  }
+  const std::vector<KeyInfo> unused = std::exchange(armed, {});
+  for (const KeyInfo& k : unused) {
+    if (Ended()) return;
+    KeyDown(k, false);
+    if (!Ended()) KeyUp(k);
+  }
+}
+
 void Sim::Run(const ScriptCommand& c) {
+  if (c.kind == CommandKind::Hold) {
+    armed.push_back(c.key);
+    return;
+  }
+  RunCommand(c);
+  if (c.kind != CommandKind::None && !Ended()) DeliverHeldKeys();
+}
+
+void Sim::RunCommand(const ScriptCommand& c) {
   switch (c.kind) {
     case CommandKind::None: break;
+    case CommandKind::Hold: break;
     case CommandKind::Tick:
       for (int64_t i = 0; i < c.count && !Ended(); ++i) Tick();
       break;

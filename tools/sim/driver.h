@@ -33,6 +33,10 @@ class Sim {
   void KeyDown(const KeyInfo& k, bool repeat);
   void KeyUp(const KeyInfo& k);
   void Run(const ScriptCommand& c);
+
+ private:
+  void RunCommand(const ScriptCommand& c);
+  void DeliverHeldKeys();
 };
 
 // Runs start-up, the first paint, the script, then OnDestroy. Returns the exit

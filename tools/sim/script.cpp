@@ -65,8 +65,11 @@ bool ParseScriptLine(std::string_view line, ScriptCommand& out, std::string& err
     out.text = std::string(w[1]);
     return true;
   }
-  if (verb == "down" || verb == "up" || verb == "key") {
-    out.kind = verb == "down" ? CommandKind::Down : verb == "up" ? CommandKind::Up : CommandKind::Key;
+  if (verb == "down" || verb == "up" || verb == "key" || verb == "hold") {
+    out.kind = verb == "down"  ? CommandKind::Down
+               : verb == "up"  ? CommandKind::Up
+               : verb == "key" ? CommandKind::Key
+                               : CommandKind::Hold;
     if (w.size() < 2) return fail("missing key name");
     bool right = false;
     for (std::size_t i = 2; i < w.size(); ++i) {

@@ -6,7 +6,9 @@
 
 #include "tools/sim/key_names.h"
 
-enum class CommandKind { None, Tick, Wait, UntilQuiet, Down, Up, Key, Dump, Net, Type, Relay };
+// Hold: the key is pressed during the next network wait (a service request, a peer
+// connect or send), or after the next command when none comes.
+enum class CommandKind { None, Tick, Wait, UntilQuiet, Down, Up, Key, Dump, Net, Type, Relay, Hold };
 
 struct ScriptCommand {
   CommandKind kind = CommandKind::None;  // None: blank or comment line

@@ -27,6 +27,12 @@ void AppendPartnerMatchState(JsonFields& f) {
       .Int("loadInProgress", g.loadInProgress)
       .Str("beforeTransfer", SavedMatchFieldsText(g.beforeTransfer))
       .Int("isHost", g.isHost);
+  // The selection screen's invitation flags and the link.
+  f.Int("partnerLinkActive", g.partnerLinkActive)
+      .Int("inviteSent", g.inviteSent)
+      .Int("questionPending", g.questionPending)
+      .Int("invitationOpen", g.invitationOpen)
+      .Int("matchPortsOpen", g.matchPortsOpen);
   // The chat: its counters and what its two boxes hold (chatMode is a shared field).
   f.Int("chatLineCount", g.chatLineCount)
       .Int("chatLineIndex", g.chatLineIndex)

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QEventLoop>
 #include <QDialogButtonBox>
 #include <QKeyEvent>
 #include <QIcon>
@@ -9,9 +10,12 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "game/partner/chat.h"
+#include "game/shell/game_state.h"
 #include "game/shell/shell.h"
 #include "platform/audio.h"
 #include "platform/keys.h"
+#include "platform/network_wait.h"
 #include "platform/qt/keymap.h"
 #include "platform/registry.h"
 #include "platform/trace.h"
@@ -41,12 +45,20 @@ DevivavDlg::DevivavDlg() {
   timer_.setTimerType(Qt::PreciseTimer);
   connect(&timer_, &QTimer::timeout, this, [] {
     platform::AudioPoll();
-    OnTimer(platform::kGameTimerId);
+    // A network wait holds the game still, as a blocking call would.
+    if (!platform::InNetworkWait()) OnTimer(platform::kGameTimerId);
   });
   qApp->installEventFilter(this);
+  // A service request's wait serves the window (keys are held), not the sockets.
+  platform::SetWaitPump([] {
+    QEventLoop loop;
+    QTimer::singleShot(10, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeSocketNotifiers);
+  });
 }
 
 DevivavDlg::~DevivavDlg() {
+  platform::SetWaitPump({});
   qApp->removeEventFilter(this);
   platform::RegistryWithdraw(published_);
   instance = nullptr;
@@ -129,7 +141,30 @@ bool DevivavDlg::eventFilter(QObject* watched, QEvent* event) {
   m.key = k.vk;
   m.keyDataHigh = platform::KeyDataHighWord(k.scan, k.extended, key->isAutoRepeat() || type == QEvent::KeyRelease);
   if (type == QEvent::KeyRelease) m.keyDataHigh |= 0x8000u;
+  // Text typed into the chat's box is the box's, wait or not.
+  const bool typed = game.chatMode && !(type == QEvent::KeyPress && IsChatKey(m.key));
+  if (platform::InNetworkWait() && !typed) {
+    platform::HoldKey({m.key, m.keyDataHigh});
+    DeliverHeldKeysLater();
+    return true;
+  }
   return PreTranslateMessage(m) || QDialog::eventFilter(watched, event);
+}
+
+void DevivavDlg::DeliverHeldKeysLater() {
+  QTimer::singleShot(20, this, [this] {
+    if (platform::InNetworkWait()) {
+      DeliverHeldKeysLater();
+      return;
+    }
+    for (const platform::HeldKey& k : platform::TakeHeldKeys()) {
+      WindowMessage m;
+      m.kind = (k.keyDataHigh & 0x8000u) ? MessageKind::KeyUp : MessageKind::KeyDown;
+      m.key = k.key;
+      m.keyDataHigh = k.keyDataHigh;
+      PreTranslateMessage(m);
+    }
+  });
 }
 
 void DevivavDlg::paintEvent(QPaintEvent*) {

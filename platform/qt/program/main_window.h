@@ -51,6 +51,8 @@ class DevivavDlg : public QDialog {
 
  private:
   void ShowSystemMenu(const QPoint& globalPos);
+  // The keys held during a network wait, to the game once no wait runs.
+  void DeliverHeldKeysLater();
   void OnRegistered(uint32_t message, uintptr_t wparam);
 
   QPixmap background_;
