@@ -42,11 +42,19 @@ void Relay::Arm(Conn& c) {
   } else if (!c.eof) {
     want |= EPOLLIN;
   }
+  // A carried connection that has ended and has nothing left to write is not watched at
+  // all: its hang-up would be reported again and again until its pair is closed.
+  const bool ended = c.eof && c.out.empty() && (c.kind == Conn::Kind::Guest || c.kind == Conn::Kind::Host);
+  if (ended) {
+    if (c.armed != kUnwatched) (void)::epoll_ctl(epoll_, EPOLL_CTL_DEL, c.fd, nullptr);
+    c.armed = kUnwatched;
+    return;
+  }
   if (want == c.armed) return;
   epoll_event e{};
   e.events = want;
   e.data.fd = c.fd;
-  (void)::epoll_ctl(epoll_, EPOLL_CTL_MOD, c.fd, &e);
+  (void)::epoll_ctl(epoll_, c.armed == kUnwatched ? EPOLL_CTL_ADD : EPOLL_CTL_MOD, c.fd, &e);
   c.armed = want;
 }
 
@@ -241,7 +249,9 @@ void Relay::Carry(Conn& c) {
   if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
   if (n <= 0) {
     c.eof = true;
-    return ClosePair(p);
+    ClosePair(p);
+    if (const auto still = conns_.find(c.fd); still != conns_.end()) Arm(*still->second);
+    return;
   }
   p.budget -= static_cast<double>(n);
   p.lastByteMs = now;

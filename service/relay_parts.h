@@ -18,6 +18,7 @@ inline constexpr int64_t kTicketMs = 60'000;          // a choose lets its guest
 inline constexpr int64_t kTokenMs = 120'000;          // a wait's token registers within this
 inline constexpr int64_t kAnswerTurnMs = 15'000;      // a guest's match ports follow the answer within this
 inline constexpr int64_t kClosingMs = 2'000;          // a closing pair's last bytes are written within this
+inline constexpr uint32_t kUnwatched = ~0u;           // Conn::armed of one taken off the event loop
 
 struct Relay::Conn {
   enum class Kind { Unknown, Guest, Host, Link, Probe };
