@@ -17,6 +17,7 @@ TEST_PACKAGES=(
   libmicrohttpd-dev libsqlite3-dev libssl-dev
   xvfb xauth xdotool x11-utils imagemagick fonts-dejavu-core
   clang libclang-rt-14-dev wrk chromium
+  iproute2 nftables
 )
 
 install_missing() {

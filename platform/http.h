@@ -18,8 +18,8 @@ struct HttpReply {
 
 // GET of a full URL. True when an HTTP reply arrived, whatever its status (as the
 // game reads the body of any reply); false when the URL is bad, the connection
-// fails or the time-out passes. A localAddress other than "" and "0.0.0.0" is the
-// address the request goes out from.
+// fails or the time-out passes. A concrete localAddress (not "", "0.0.0.0" or "::")
+// is the address the request goes out from when the service is reached over its family.
 [[nodiscard]] bool HttpGet(const std::string& url, std::size_t maxBodyBytes, HttpReply& reply,
                            const std::string& localAddress = {});
 

@@ -43,6 +43,14 @@ void PeerDisconnect(PeerSocket* socket);
 // Closes and frees the object; safe inside its own notification (freed afterwards).
 void PeerDestroy(PeerSocket* socket);
 
+// After a wait that the service answered with offer ("0" and, from a service with a
+// relay, "|port|token"): when the service cannot reach this game, the game keeps a link
+// to its relay, and connections the relay carries for a guest arrive on the listening
+// sockets of portBase + 0..7 as accepted ones, their address the guest's. Does nothing
+// without a relay in the offer, while a link is up, or once the game was found reachable.
+void PeerRelayOffer(const std::string& serviceUrl, std::string_view offer, const std::string& login,
+                    uint16_t portBase);
+
 // For the headless driver, which has no event loop of its own: serves notifications
 // that are waiting, and then for up to waitMs more (0: only what is waiting).
 void PeerServeEvents(int waitMs);

@@ -48,16 +48,26 @@ MHD_Result CollectArgument(void* cls, enum MHD_ValueKind, const char* key, size_
   return MHD_YES;
 }
 
-std::string ClientAddress(struct MHD_Connection* connection) {
-  const union MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
-  if (!info || !info->client_addr) return {};
+std::string AddressText(const sockaddr* sa) {
   char text[INET6_ADDRSTRLEN] = {};
-  const sockaddr* sa = info->client_addr;
   if (sa->sa_family == AF_INET)
     ::inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(sa)->sin_addr, text, sizeof text);
   else if (sa->sa_family == AF_INET6)
     ::inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(sa)->sin6_addr, text, sizeof text);
   return PeerAddress(text);
+}
+
+std::string ClientAddress(struct MHD_Connection* connection) {
+  const union MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+  return info && info->client_addr ? AddressText(info->client_addr) : std::string();
+}
+
+std::string ReachedAddress(struct MHD_Connection* connection) {
+  const union MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+  sockaddr_storage own{};
+  socklen_t n = sizeof own;
+  if (!info || ::getsockname(info->connect_fd, reinterpret_cast<sockaddr*>(&own), &n) != 0) return {};
+  return AddressText(reinterpret_cast<const sockaddr*>(&own));
 }
 
 MHD_Result Send(struct MHD_Connection* connection, const HttpReply& reply) {
@@ -111,6 +121,7 @@ MHD_Result OnRequest(void* cls, struct MHD_Connection* connection, const char* u
   HttpRequest request;
   request.path = url;
   request.address = ClientAddress(connection);
+  request.reached = ReachedAddress(connection);
   MHD_get_connection_values_n(connection, MHD_GET_ARGUMENT_KIND, CollectArgument, &request.params);
   return Send(connection, server->Handle(request));
 }

@@ -25,6 +25,7 @@ struct HttpRequest {
   std::string path;  // decoded, without the query
   Params params;
   std::string address;
+  std::string reached;  // our own address that the client connected to
 };
 struct HttpReply {
   int status = 200;

@@ -1,6 +1,5 @@
-// kickvox-service: the matchmaking and high-score service of Kickvox.
-//   kickvox-service [--listen ADDRESS:PORT] [--db FILE] [--wait-timeout SECONDS]
-//                   [--login-scores-per-minute N] [--address-scores-per-minute N]  (0: no limit)
+// kickvox-service: the matchmaking and high-score service of Kickvox, and the relay
+// for partner play between players nobody can reach. Options: see kUsage (0: no limit).
 // The score key comes from the environment variable KICKVOX_SCORE_KEY (six bytes).
 #include <chrono>
 #include <csignal>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "service/http_server.h"
+#include "service/relay.h"
 #include "service/requests.h"
 #include "service/scores_page.h"
 #include "service/values.h"
@@ -20,6 +20,15 @@ namespace {
 
 constexpr int kDefaultPort = 8457;
 constexpr int64_t kDefaultWaitTimeoutSeconds = 120;  // the game refreshes every 45 s
+constexpr int kDefaultRelayPorts = 2300;             // the games' own peer ports
+
+constexpr const char* kUsage =
+    "usage: kickvox-service [--listen ADDRESS:PORT] [--db FILE] [--wait-timeout SECONDS]\n"
+    "                       [--login-scores-per-minute N] [--address-scores-per-minute N]\n"
+    "                       [--prefix-scores-per-minute N] [--new-logins-per-address-hour N]\n"
+    "                       [--new-logins-per-prefix-hour N] [--login-expiry-days N]\n"
+    "                       [--relay-ports BASE|off] [--relay-address ADDRESS]\n"
+    "                       [--relay-bytes-per-second N] [--relay-idle-seconds N]\n";
 
 struct Options {
   std::string host = "127.0.0.1";
@@ -28,6 +37,13 @@ struct Options {
   int64_t waitTimeoutSeconds = kDefaultWaitTimeoutSeconds;
   int loginScoresPerMinute = service::kLoginScoresPerMinute;
   int addressScoresPerMinute = service::kAddressScoresPerMinute;
+  int prefixScoresPerMinute = service::kPrefixScoresPerMinute;
+  int newLoginsPerAddressHour = service::kNewLoginsPerAddressHour;
+  int newLoginsPerPrefixHour = service::kNewLoginsPerPrefixHour;
+  int loginExpiryDays = 365;
+  int relayPorts = kDefaultRelayPorts;  // 0: no relay
+  std::string relayAddress;
+  service::RelayLimits relay;
 };
 
 // A count of 0 to 999999.
@@ -68,6 +84,26 @@ bool ParseArgs(int argc, char** argv, Options& o) {
       if (!ParseCount(v, o.loginScoresPerMinute)) return false;
     } else if (a == "--address-scores-per-minute") {
       if (!ParseCount(v, o.addressScoresPerMinute)) return false;
+    } else if (a == "--prefix-scores-per-minute") {
+      if (!ParseCount(v, o.prefixScoresPerMinute)) return false;
+    } else if (a == "--new-logins-per-address-hour") {
+      if (!ParseCount(v, o.newLoginsPerAddressHour)) return false;
+    } else if (a == "--new-logins-per-prefix-hour") {
+      if (!ParseCount(v, o.newLoginsPerPrefixHour)) return false;
+    } else if (a == "--login-expiry-days") {
+      if (!ParseCount(v, o.loginExpiryDays) || o.loginExpiryDays < 1) return false;
+    } else if (a == "--relay-ports") {
+      if (v == "off") o.relayPorts = 0;
+      else if (!ParseCount(v, o.relayPorts) || o.relayPorts < 1 || o.relayPorts > 65535 - 7) return false;
+    } else if (a == "--relay-address") {
+      if (v.empty() || v.size() > 253 || v.find_first_of(" |\r\n") != std::string::npos) return false;
+      o.relayAddress = v;
+    } else if (a == "--relay-bytes-per-second") {
+      if (!ParseCount(v, o.relay.bytesPerSecond) || o.relay.bytesPerSecond < 1) return false;
+    } else if (a == "--relay-idle-seconds") {
+      int idle = 0;
+      if (!ParseCount(v, idle) || idle < 1) return false;
+      o.relay.idleSeconds = idle;
     } else {
       return false;
     }
@@ -112,8 +148,13 @@ constexpr Route kRoutes[] = {
     {"/kickvox/top1.php", service::HandleSubmit},    {"/kickvox/top2.php", service::HandleResult},
 };
 
+// The address the request being answered reached, for the relay's address in a choose
+// reply: each request is answered whole on one thread.
+thread_local std::string reachedAddress;
+
 service::HttpReply Answer(service::ServiceState& state, const service::HttpRequest& req) {
   service::HttpReply out;
+  reachedAddress = req.reached;
   for (const Route& route : kRoutes) {
     if (req.path != route.path) continue;
     service::Reply r = route.handler(state, req.params, req.address, Now());
@@ -143,14 +184,16 @@ service::HttpReply Answer(service::ServiceState& state, const service::HttpReque
 int main(int argc, char** argv) {
   Options opt;
   if (!ParseArgs(argc, argv, opt)) {
-    std::fprintf(stderr,
-                 "usage: kickvox-service [--listen ADDRESS:PORT] [--db FILE] [--wait-timeout SECONDS]\n"
-                 "                       [--login-scores-per-minute N] [--address-scores-per-minute N]\n");
+    std::fputs(kUsage, stderr);
     return 2;
   }
   service::ServiceState state(opt.waitTimeoutSeconds * 1000);
-  state.loginScores.SetPerMinute(opt.loginScoresPerMinute);
-  state.addressScores.SetPerMinute(opt.addressScoresPerMinute);
+  state.loginScores.SetLimit(opt.loginScoresPerMinute);
+  state.addressScores.SetLimit(opt.addressScoresPerMinute);
+  state.prefixScores.SetLimit(opt.prefixScoresPerMinute);
+  state.addressNewLogins.SetLimit(opt.newLoginsPerAddressHour);
+  state.prefixNewLogins.SetLimit(opt.newLoginsPerPrefixHour);
+  state.loginExpirySeconds = int64_t{opt.loginExpiryDays} * 24 * 60 * 60;
   const char* key = std::getenv("KICKVOX_SCORE_KEY");
   state.scoreKey = key ? key : std::string(service::kDefaultScoreKey);
   if (state.scoreKey.size() != service::kScoreKeyBytes) {
@@ -159,7 +202,7 @@ int main(int argc, char** argv) {
   }
   std::string error;
   if (!state.store.Open(opt.db, error)) {
-    std::fprintf(stderr, "kickvox-service: cannot open %s: %s\n", opt.db.c_str(), error.c_str());
+    std::fprintf(stderr, "kickvox-service: cannot use %s: %s\n", opt.db.c_str(), error.c_str());
     return 1;
   }
 
@@ -172,8 +215,27 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
   std::signal(SIGPIPE, SIG_IGN);
 
-  service::HttpServer server;
   std::mutex logMutex;
+  service::Relay relay;
+  relay.log = [&logMutex](const std::string& line) {
+    std::lock_guard lock(logMutex);
+    std::printf("%s %s\n", UtcStamp().c_str(), line.c_str());
+    std::fflush(stdout);
+  };
+  if (opt.relayPorts > 0) {
+    if (!relay.Start(opt.host, opt.relayPorts, opt.relayAddress, opt.relay, error)) {
+      std::fprintf(stderr, "kickvox-service: relay: %s (--relay-ports off runs without it)\n", error.c_str());
+      return 1;
+    }
+    state.relayOnWait = [&relay](const std::string& login, const std::string& address) {
+      return relay.OnWait(login, address);
+    };
+    state.relayFor = [&relay](const std::string& guest, const std::string& guestAddress, const std::string& host) {
+      return relay.For(guest, guestAddress, host, reachedAddress);
+    };
+  }
+
+  service::HttpServer server;
   const bool started = server.Start(opt.host, opt.port, service::HttpLimits{}, [&](const service::HttpRequest& req) {
     service::HttpReply reply = Answer(state, req);
     // One line a request: path without its query (it may hold the installation id).
@@ -187,13 +249,18 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kickvox-service: cannot listen on %s:%d\n", opt.host.c_str(), opt.port);
     return 1;
   }
-  std::printf("%s kickvox-service listening on %s:%d, data in %s\n", UtcStamp().c_str(), opt.host.c_str(),
-              server.port(), opt.db.c_str());
+  const std::string relayText =
+      opt.relayPorts > 0 ? "relay on ports " + std::to_string(opt.relayPorts) + "-" + std::to_string(opt.relayPorts + 7)
+                         : std::string("no relay");
+  const std::string where = opt.host.find(':') != std::string::npos ? "[" + opt.host + "]" : opt.host;
+  std::printf("%s kickvox-service listening on %s:%d, data in %s, %s\n", UtcStamp().c_str(), where.c_str(),
+              server.port(), opt.db.c_str(), relayText.c_str());
   std::fflush(stdout);
 
   int sig = 0;
   sigwait(&stopSignals, &sig);
   server.Stop();
+  relay.Stop();
   {
     std::lock_guard lock(state.mutex);
     state.store.Close();

@@ -1,6 +1,6 @@
 #pragma once
-// At most a number of events per key in each minute (a fixed one-minute window per key).
-// The caller serialises every call.
+// At most a number of events per key in each window (a fixed window per key, a minute
+// or an hour). The caller serialises every call.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -8,11 +8,14 @@
 
 namespace service {
 
+inline constexpr int64_t kMinuteMs = 60'000;
+inline constexpr int64_t kHourMs = 60 * kMinuteMs;
+
 class RateLimit {
  public:
-  explicit RateLimit(int perMinute) : perMinute_(perMinute) {}
-  void SetPerMinute(int perMinute) { perMinute_ = perMinute; }
-  // Counts one event for key; false (and nothing counted) when its minute is full.
+  explicit RateLimit(int perWindow, int64_t windowMs = kMinuteMs) : perWindow_(perWindow), windowMs_(windowMs) {}
+  void SetLimit(int perWindow) { perWindow_ = perWindow; }
+  // Counts one event for key; false (and nothing counted) when its window is full.
   // A limit of 0 or less takes everything.
   [[nodiscard]] bool Take(std::string_view key, int64_t nowMs);
   // Whether Take would count it, counting nothing.
@@ -23,9 +26,14 @@ class RateLimit {
     int64_t startMs = 0;
     int count = 0;
   };
-  int perMinute_;
+  int perWindow_;
+  int64_t windowMs_;
   int64_t lastSweepMs_ = 0;
   std::unordered_map<std::string, Window> windows_;
 };
+
+// The address and its prefix (/24 of IPv4, /64 of IPv6): one household or one provider's
+// customer holds a whole prefix, so limits count both. "" for text that is no address.
+[[nodiscard]] std::string AddressPrefix(std::string_view address);
 
 }  // namespace service

@@ -119,7 +119,13 @@ Reply HandleWait(ServiceState& s, const Params& p, std::string_view address, Clo
   if (hash.empty()) return Refuse(500, "hash failed");
 
   std::lock_guard lock(s.mutex);
-  switch (s.store.BindLogin(l, hash, address, now.unixSeconds)) {
+  // A new binding is a row for good: refused, without a write, beyond the hour's share.
+  const std::string prefix = AddressPrefix(address);
+  const bool anew = s.store.WouldBindAnew(l, hash, now.unixSeconds, s.loginExpirySeconds);
+  if (anew && (!s.addressNewLogins.Allows(address, now.monotonicMs) ||
+               !s.prefixNewLogins.Allows(prefix, now.monotonicMs)))
+    return Refuse(429, "too many new logins from this address");
+  switch (s.store.BindLogin(l, hash, address, now.unixSeconds, s.loginExpirySeconds)) {
     case BindResult::kTaken:
       return Refuse(403, "login " + std::string(l) + " belongs to another installation");
     case BindResult::kFailed:
@@ -127,10 +133,15 @@ Reply HandleWait(ServiceState& s, const Params& p, std::string_view address, Clo
     case BindResult::kBound:
       break;
   }
+  if (anew) {
+    (void)s.addressNewLogins.Take(address, now.monotonicMs);
+    (void)s.prefixNewLogins.Take(prefix, now.monotonicMs);
+  }
   s.waiting.Expire(now.monotonicMs);
   s.waiting.Wait(WaitingEntry{std::string(l), std::string(f), std::string(*last), std::string(address),
                               now.monotonicMs});
-  return Ok("0", "login=" + std::string(l) + " waiting");
+  const std::string relay = s.relayOnWait ? s.relayOnWait(std::string(l), std::string(address)) : std::string();
+  return Ok("0" + relay, "login=" + std::string(l) + " waiting" + (anew ? " (new login)" : ""));
 }
 
 Reply HandleShow(ServiceState& s, const Params& p, std::string_view address, Clock now) {
@@ -157,8 +168,11 @@ Reply HandleChoose(ServiceState& s, const Params& p, std::string_view address, C
     if (!id) return Refuse(500, "storage failed");
     pairing = std::to_string(*id);
   }
-  return Ok("0|" + login + "|" + pairing + "|" + chosen->login + "|" + chosen->address,
-            "login=" + login + " chose " + chosen->login);
+  // A host the service cannot reach is met through the relay, at the relay's address.
+  std::optional<std::string> relay;
+  if (chosen->login != login && s.relayFor) relay = s.relayFor(login, std::string(address), chosen->login);
+  return Ok("0|" + login + "|" + pairing + "|" + chosen->login + "|" + relay.value_or(chosen->address),
+            "login=" + login + " chose " + chosen->login + (relay ? " (relayed)" : ""));
 }
 
 Reply HandleRemove(ServiceState& s, const Params& p, std::string_view address, Clock now) {
@@ -182,9 +196,12 @@ Reply HandleSubmit(ServiceState& s, const Params& p, std::string_view address, C
   };
   if (!s.store.WaitedFrom(sub.entry.login, address, now.unixSeconds, kScoreWaitWindowSeconds))
     return refuse("login " + sub.entry.login + " has not waited from this address within a day");
+  const std::string prefix = AddressPrefix(address);
   if (!s.addressScores.Allows(address, now.monotonicMs)) return refuse("too many scores from this address");
+  if (!s.prefixScores.Allows(prefix, now.monotonicMs)) return refuse("too many scores from this prefix");
   if (!s.loginScores.Allows(sub.entry.login, now.monotonicMs)) return refuse("too many scores for this login");
   (void)s.addressScores.Take(address, now.monotonicMs);
+  (void)s.prefixScores.Take(prefix, now.monotonicMs);
   (void)s.loginScores.Take(sub.entry.login, now.monotonicMs);
   if (!s.store.AddScore(sub.entry, now.unixSeconds)) return Refuse(500, "storage failed");
   return Ok("0", "id=" + sub.entry.login + " score stored");

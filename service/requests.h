@@ -2,6 +2,8 @@
 // The six request paths of the game and their plain-text replies. A reply that
 // starts with "0" is a success; every refusal starts with "error: ".
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -18,6 +20,9 @@ using Params = std::multimap<std::string, std::string>;  // decoded query keys a
 inline constexpr int64_t kScoreWaitWindowSeconds = 24 * 60 * 60;
 inline constexpr int kLoginScoresPerMinute = 3;
 inline constexpr int kAddressScoresPerMinute = 10;
+inline constexpr int kPrefixScoresPerMinute = 20;
+inline constexpr int kNewLoginsPerAddressHour = 10;
+inline constexpr int kNewLoginsPerPrefixHour = 30;
 
 struct Reply {
   int status = 200;
@@ -36,6 +41,18 @@ struct ServiceState {
   // only a few a minute per login and per address.
   RateLimit loginScores{kLoginScoresPerMinute};
   RateLimit addressScores{kAddressScoresPerMinute};
+  RateLimit prefixScores{kPrefixScoresPerMinute};
+  // Every new login is a row for good: a few an hour per address and per prefix.
+  RateLimit addressNewLogins{kNewLoginsPerAddressHour, kHourMs};
+  RateLimit prefixNewLogins{kNewLoginsPerPrefixHour, kHourMs};
+  int64_t loginExpirySeconds = kDefaultLoginExpirySeconds;
+  // The relay, when there is one: told of every accepted wait (it gives what follows the
+  // "0" of the reply), and asked by choose for the address to give the guest instead of
+  // the host's (nullopt: the host is reached directly). Both run under the mutex.
+  std::function<std::string(const std::string& login, const std::string& address)> relayOnWait;
+  std::function<std::optional<std::string>(const std::string& guest, const std::string& guestAddress,
+                                           const std::string& host)>
+      relayFor;
 };
 
 // The time of a request: monotonic milliseconds for the waiting list, Unix seconds for the file.

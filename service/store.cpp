@@ -33,6 +33,9 @@ CREATE TABLE IF NOT EXISTS totals(
   matches INTEGER NOT NULL,
   reached INTEGER NOT NULL);
 CREATE INDEX IF NOT EXISTS totals_rank ON totals(points DESC, reached);
+CREATE TABLE IF NOT EXISTS opened(
+  id INTEGER PRIMARY KEY CHECK (id = 1),
+  at INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS pairings(
   id INTEGER PRIMARY KEY,
   login TEXT NOT NULL,
@@ -105,6 +108,18 @@ bool Store::Open(const std::string& path, std::string& error) {
     Close();
     return false;
   }
+  // A file that opens but cannot take a write would answer every wait and score with a
+  // failure: one real, synced write now, or no start.
+  if (sqlite3_db_readonly(db_, "main") == 1) {
+    error = "the file is read-only";
+    Close();
+    return false;
+  }
+  if (!Exec("INSERT OR REPLACE INTO opened(id, at) VALUES(1, strftime('%s', 'now'))")) {
+    error = std::string("cannot write: ") + sqlite3_errmsg(db_);
+    Close();
+    return false;
+  }
   return true;
 }
 
@@ -115,13 +130,29 @@ void Store::Close() {
 
 bool Store::Exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
 
+bool Store::WouldBindAnew(std::string_view login, std::string_view installationHash, int64_t now,
+                          int64_t expirySeconds) {
+  Statement find(db_, "SELECT installation, waited FROM logins WHERE login = ?1");
+  find.Text(1, login);
+  if (find.Step() != SQLITE_ROW) return true;
+  return find.ColumnBytes(0) != installationHash && now - find.ColumnInt(1) > expirySeconds;
+}
+
 BindResult Store::BindLogin(std::string_view login, std::string_view installationHash,
-                            std::string_view address, int64_t now) {
+                            std::string_view address, int64_t now, int64_t expirySeconds) {
   Statement find(db_, "SELECT installation, address, waited FROM logins WHERE login = ?1");
   find.Text(1, login);
   const int rc = find.Step();
   if (rc == SQLITE_ROW) {
-    if (find.ColumnBytes(0) != installationHash) return BindResult::kTaken;
+    if (find.ColumnBytes(0) != installationHash) {
+      if (now - find.ColumnInt(2) <= expirySeconds) return BindResult::kTaken;
+      // Unused for the expiry time: the name is free again, for this installation now.
+      Statement take(db_,
+                     "UPDATE logins SET installation = ?2, address = ?3, registered = ?4, waited = ?4"
+                     " WHERE login = ?1");
+      take.Text(1, login).Text(2, installationHash).Text(3, address).Int(4, now);
+      return take.Step() == SQLITE_DONE ? BindResult::kBound : BindResult::kFailed;
+    }
     // Refreshes come every 45 s: the time is written only when it has grown stale.
     if (find.ColumnBytes(1) == address && now - find.ColumnInt(2) < kWaitedRefreshSeconds) return BindResult::kBound;
     Statement move(db_, "UPDATE logins SET address = ?2, waited = ?3 WHERE login = ?1");

@@ -15,6 +15,8 @@ namespace service {
 inline constexpr int kTableSize = 100;  // players on the high-score table
 // The time of a login's latest wait is written again only when older than this.
 inline constexpr int64_t kWaitedRefreshSeconds = 600;
+// A login unused this long goes to the next installation that waits with it.
+inline constexpr int64_t kDefaultLoginExpirySeconds = 365LL * 24 * 60 * 60;
 
 enum class BindResult { kBound, kTaken, kFailed };
 
@@ -39,14 +41,21 @@ class Store {
   Store(const Store&) = delete;
   Store& operator=(const Store&) = delete;
 
-  // Opens or creates the file: write-ahead log, every commit synced to disk.
+  // Opens or creates the file: write-ahead log, every commit synced to disk. Fails with
+  // the reason when the file (or its folder, where the log lives) cannot be written.
   [[nodiscard]] bool Open(const std::string& path, std::string& error);
   void Close();
 
-  // Binds login to the installation on first use and records the address of this
-  // wait; kTaken when another installation holds the login.
+  // Binds login to the installation on first use, or when the installation holding it
+  // has not waited for expirySeconds, and records the address of this wait; kTaken when
+  // another installation holds the login. true only once it is on disk.
   [[nodiscard]] BindResult BindLogin(std::string_view login, std::string_view installationHash,
-                                     std::string_view address, int64_t now);
+                                     std::string_view address, int64_t now,
+                                     int64_t expirySeconds = kDefaultLoginExpirySeconds);
+  // Whether a wait of login by this installation would make a new binding (the login is
+  // free, or released by expiry) rather than refresh its own.
+  [[nodiscard]] bool WouldBindAnew(std::string_view login, std::string_view installationHash, int64_t now,
+                                   int64_t expirySeconds = kDefaultLoginExpirySeconds);
   // Whether the login's latest wait came from address within the last withinSeconds
   // (as recorded: up to kWaitedRefreshSeconds early).
   [[nodiscard]] bool WaitedFrom(std::string_view login, std::string_view address, int64_t now,

@@ -6,6 +6,7 @@
 #include "game/shell/game_state.h"
 #include "game/shell/service_request.h"
 #include "game/shell/settings.h"
+#include "platform/peer.h"
 
 namespace {
 
@@ -74,6 +75,7 @@ bool ServiceWait() {
                               game.playerLastName),
                body))
     return false;
+  platform::PeerRelayOffer(s.serviceUrl, body, game.playerLogin, static_cast<uint16_t>(s.peerPortBase));
   return ServiceShow();
 }
 

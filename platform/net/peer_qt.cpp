@@ -12,6 +12,7 @@
 
 #include <memory>
 
+#include "platform/net/peer_relay.h"
 #include "platform/network_wait.h"
 #include "platform/peer.h"
 
@@ -24,6 +25,7 @@ struct PeerSocket {
   int notifying = 0;       // notifications and waits of this object now running
   bool destroyed = false;  // freed when the last of them returns
   bool readInNotify = false;  // the handler read during the running notification
+  std::string shownAddress;   // a relayed connection's: the guest's address as the relay saw it
 };
 
 namespace {
@@ -80,6 +82,7 @@ void Dispose(PeerSocket* s, QObject* object) {
 }
 
 void DropSocket(PeerSocket* s) {
+  s->shownAddress.clear();
   if (!s->socket) return;
   QTcpSocket* old = s->socket;
   s->socket = nullptr;
@@ -135,6 +138,8 @@ bool WaitUntil(Done done, int timeoutMs) {
 
 void PeerSetHandler(PeerHandler h) { handler = std::move(h); }
 
+void PeerAnnounceAccept(PeerSocket* s) { Notify(s, PeerEvent::Accept); }
+
 PeerSocket* PeerCreate(int tag) {
   EnsureApplication();
   auto* s = new PeerSocket;
@@ -148,6 +153,7 @@ bool PeerListen(PeerSocket* s, const std::string& address, uint16_t port, int ba
   if (!s || s->server) return false;
   QHostAddress host;
   if (!host.setAddress(QString::fromStdString(address))) return false;
+  if (host == QHostAddress::AnyIPv6) host = QHostAddress::Any;  // "::" takes IPv4 partners too
   auto* server = new QTcpServer;
   server->setListenBacklogSize(backlog);
   server->setMaxPendingConnections(backlog);
@@ -156,24 +162,33 @@ bool PeerListen(PeerSocket* s, const std::string& address, uint16_t port, int ba
     return false;
   }
   s->server = server;
-  QObject::connect(server, &QTcpServer::newConnection, server, [s] { Notify(s, PeerEvent::Accept); });
+  relay::Listening(s, server, port);
+  QObject::connect(server, &QTcpServer::newConnection, server, [s, server] {
+    if (!relay::Screen(s, server)) Notify(s, PeerEvent::Accept);
+  });
   return true;
 }
 
-bool PeerHasPending(PeerSocket* s) { return s && s->server && s->server->hasPendingConnections(); }
+bool PeerHasPending(PeerSocket* s) {
+  return s && s->server && (s->server->hasPendingConnections() || relay::HasPending(s));
+}
 
 bool PeerAccept(PeerSocket* server, PeerSocket* into) {
   if (!server || !into || !server->server) return false;
+  std::string shown;
   QTcpSocket* socket = server->server->nextPendingConnection();
+  if (!socket) socket = relay::Take(server, shown);
   if (!socket) return false;
   socket->setParent(nullptr);
   DropSocket(into);
   Watch(into, socket);
+  into->shownAddress = shown;
   return true;
 }
 
 std::string PeerAddress(const PeerSocket* s) {
   if (!s || !s->socket) return {};
+  if (!s->shownAddress.empty()) return s->shownAddress;
   QHostAddress a = s->socket->peerAddress();
   bool isV4 = false;
   const quint32 v4 = a.toIPv4Address(&isV4);
@@ -186,7 +201,7 @@ bool PeerConnect(PeerSocket* s, const std::string& host, uint16_t port, const st
   if (!s) return false;
   DropSocket(s);
   auto* socket = new QTcpSocket;
-  if (!localAddress.empty() && localAddress != "0.0.0.0") {
+  if (!localAddress.empty() && localAddress != "0.0.0.0" && localAddress != "::") {
     QHostAddress local;
     if (!local.setAddress(QString::fromStdString(localAddress)) || !socket->bind(local)) {
       delete socket;
@@ -263,6 +278,7 @@ void PeerDestroy(PeerSocket* s) {
   if (!s) return;
   DropSocket(s);
   if (s->server) {
+    relay::Forget(s);
     QTcpServer* server = s->server;
     s->server = nullptr;
     server->close();

@@ -1,4 +1,7 @@
+#include <arpa/inet.h>
 #include <curl/curl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <atomic>
 #include <mutex>
@@ -27,6 +30,39 @@ std::size_t Write(char* data, std::size_t size, std::size_t count, void* user) {
     return 0;  // enough read: ends the transfer
   }
   return n;
+}
+
+// The local address a request goes out from: only a concrete one, and only on a socket
+// of its own family (a game listening on an IPv6 address still reaches an IPv4 service).
+struct LocalBind {
+  sockaddr_storage address{};
+  socklen_t size = 0;
+};
+
+bool ConcreteAddress(const std::string& text, LocalBind& out) {
+  auto* v4 = reinterpret_cast<sockaddr_in*>(&out.address);
+  auto* v6 = reinterpret_cast<sockaddr_in6*>(&out.address);
+  if (::inet_pton(AF_INET, text.c_str(), &v4->sin_addr) == 1) {
+    v4->sin_family = AF_INET;
+    out.size = sizeof *v4;
+    return v4->sin_addr.s_addr != htonl(INADDR_ANY);
+  }
+  if (::inet_pton(AF_INET6, text.c_str(), &v6->sin6_addr) == 1) {
+    v6->sin6_family = AF_INET6;
+    out.size = sizeof *v6;
+    return !IN6_IS_ADDR_UNSPECIFIED(&v6->sin6_addr);
+  }
+  return false;
+}
+
+int BindSameFamily(void* user, curl_socket_t fd, curlsocktype) {
+  const auto* local = static_cast<const LocalBind*>(user);
+  int family = 0;
+  socklen_t n = sizeof family;
+  if (::getsockopt(fd, SOL_SOCKET, SO_DOMAIN, &family, &n) != 0 || family != local->address.ss_family)
+    return CURL_SOCKOPT_OK;
+  return ::bind(fd, reinterpret_cast<const sockaddr*>(&local->address), local->size) == 0 ? CURL_SOCKOPT_OK
+                                                                                          : CURL_SOCKOPT_ERROR;
 }
 
 // The transfer on a thread of its own while the window serves its events, when it can.
@@ -63,9 +99,10 @@ bool HttpGet(const std::string& url, std::size_t maxBodyBytes, HttpReply& reply,
             curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L) == CURLE_OK &&
             curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Write) == CURLE_OK &&
             curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink) == CURLE_OK;
-  const std::string from = "host!" + localAddress;
-  if (ok && !localAddress.empty() && localAddress != "0.0.0.0")
-    ok = curl_easy_setopt(curl, CURLOPT_INTERFACE, from.c_str()) == CURLE_OK;
+  LocalBind local;
+  if (ok && ConcreteAddress(localAddress, local))
+    ok = curl_easy_setopt(curl, CURLOPT_SOCKOPTFUNCTION, BindSameFamily) == CURLE_OK &&
+         curl_easy_setopt(curl, CURLOPT_SOCKOPTDATA, &local) == CURLE_OK;
   if (ok) {
     const CURLcode rc = Perform(curl);
     ok = rc == CURLE_OK || (rc == CURLE_WRITE_ERROR && sink.full);

@@ -29,7 +29,7 @@ fail() {
 }
 
 # The service on a port of its own choosing; its "listening on" line names it.
-"$SERVICE" --listen 127.0.0.1:0 --db "$WORK/service.db" >"$WORK/service.log" 2>&1 &
+"$SERVICE" --listen 127.0.0.1:0 --relay-ports off --db "$WORK/service.db" >"$WORK/service.log" 2>&1 &
 service_pid=$!
 port=
 for _ in $(seq 100); do

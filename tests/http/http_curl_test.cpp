@@ -6,8 +6,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "platform/http.h"
 #include "tests/service/service_process.h"
@@ -19,7 +21,7 @@ using platform::HttpReply;
 
 class HttpTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(service.Start(dir.path() + "/kickvox.db")); }
+  void SetUp() override { ASSERT_TRUE(service.Start(dir.path() + "/kickvox.db", kvtest::kManyLogins)); }
   void TearDown() override { EXPECT_EQ(service.Stop(), 0); }
 
   std::string Wait(const std::string& login, const std::string& first, const std::string& last) {
@@ -35,6 +37,26 @@ class HttpTest : public ::testing::Test {
   kvtest::TempDir dir;
   kvtest::ServiceProcess service;
 };
+
+// The game's listen address is where its requests go out from only when it is a concrete
+// address of the service's family: "::" (IPv4 and IPv6 partners) must not cut off an IPv4 service.
+TEST_F(HttpTest, RequestsGoOutFromAConcreteAddressOfTheServicesFamilyOnly) {
+  const struct {
+    const char* local;
+    const char* seen;
+  } cases[] = {{"127.0.0.2", "127.0.0.2"}, {"", "127.0.0.1"}, {"0.0.0.0", "127.0.0.1"},
+               {"::", "127.0.0.1"},        {"::1", "127.0.0.1"}};
+  for (const auto& c : cases) {
+    HttpReply r;
+    const std::string login = "from" + std::to_string(&c - cases);
+    ASSERT_TRUE(HttpGet(service.BaseUrl() + "/kickvox/show2.php?login=" + login, 100, r, c.local)) << c.local;
+    // The service writes its log line after its reply.
+    const std::string line = std::string(" ") + c.seen + " GET /kickvox/show2.php 404 refused: unknown login " + login;
+    for (int i = 0; i < 100 && service.Log().find(line) == std::string::npos; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_NE(service.Log().find(line), std::string::npos) << c.local << "\n" << service.Log();
+  }
+}
 
 // A port with nothing listening: bound, closed, not reused at once.
 int DeadPort() {

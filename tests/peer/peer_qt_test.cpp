@@ -145,3 +145,27 @@ TEST(PeerQt, ASendThatMeetsAResetConnectionFails) {
 }
 
 }  // namespace
+
+namespace {
+
+// "::" listens for IPv4 partners too, and a connect from "::" goes out over IPv4:
+// a player who sets it still plays one who has only IPv4.
+TEST(PeerQt, TheIpv6AnyAddressTakesIpv4PartnersToo) {
+  std::vector<Seen> seen;
+  platform::PeerSetHandler([&](PeerSocket* s, PeerEvent e) { seen.push_back({s, e}); });
+  PeerSocket* server = platform::PeerCreate(0);
+  uint16_t port = 0;
+  for (int p = 41000 + getpid() % 1000 * 10; p < 60000 && !port; p += 10)
+    if (platform::PeerListen(server, "::", static_cast<uint16_t>(p), 5)) port = static_cast<uint16_t>(p);
+  ASSERT_NE(port, 0);
+  PeerSocket* client = platform::PeerCreate(1);
+  ASSERT_TRUE(platform::PeerConnect(client, "127.0.0.1", port, "::")) << "an IPv4 partner, from \"::\"";
+  ServeUntil([&] { return platform::PeerHasPending(server); });
+  PeerSocket* accepted = platform::PeerCreate(2);
+  ASSERT_TRUE(platform::PeerAccept(server, accepted));
+  EXPECT_EQ(platform::PeerAddress(accepted), "127.0.0.1") << "in dotted form";
+  for (PeerSocket* s : {accepted, client, server}) platform::PeerDestroy(s);
+  platform::PeerSetHandler({});
+}
+
+}  // namespace

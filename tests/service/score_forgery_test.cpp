@@ -10,6 +10,7 @@
 
 namespace {
 
+using kvtest::kManyLogins;
 using kvtest::RawGet;
 using kvtest::ScoreTarget;
 using kvtest::WaitTarget;
@@ -19,7 +20,8 @@ constexpr const char* kSecond = "127.0.0.2";
 
 class ScoreForgery : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(service.Start(db())); }
+  // Many logins from one address: the new-login limits are not what is tested here.
+  void SetUp() override { ASSERT_TRUE(service.Start(db(), kManyLogins)); }
   void TearDown() override { EXPECT_EQ(service.Stop(), 0) << service.Log(); }
   std::string db() const { return dir.path() + "/kickvox.db"; }
   kvtest::RawReply Wait(const std::string& login, const char* from) {
@@ -76,7 +78,7 @@ TEST_F(ScoreForgery, AWaitOlderThanADayNoLongerCounts) {
   ASSERT_EQ(sqlite3_open(db().c_str(), &h), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(h, "UPDATE logins SET waited = waited - 86401", nullptr, nullptr, nullptr), SQLITE_OK);
   sqlite3_close(h);
-  ASSERT_TRUE(service.Start(db()));
+  ASSERT_TRUE(service.Start(db(), kManyLogins));
   EXPECT_EQ(Post("ann", kFirst).status, 400) << "the wait is a day and a second old";
   ASSERT_EQ(Wait("ann", kFirst).body, "0");
   EXPECT_EQ(Post("ann", kFirst).body, "0") << "a fresh wait counts again";

@@ -15,12 +15,13 @@
 
 namespace {
 
-std::set<std::string> StoredLogins(const std::string& db) {
+// The logins of one table of the file (scores, logins).
+std::set<std::string> StoredLogins(const std::string& db, const std::string& table = "scores") {
   std::set<std::string> logins;
   sqlite3* h = nullptr;
   if (sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(h, "SELECT login FROM scores", -1, &st, nullptr) == SQLITE_OK) {
+    if (sqlite3_prepare_v2(h, ("SELECT login FROM " + table).c_str(), -1, &st, nullptr) == SQLITE_OK) {
       while (sqlite3_step(st) == SQLITE_ROW) logins.insert(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
     }
     sqlite3_finalize(st);
@@ -29,17 +30,18 @@ std::set<std::string> StoredLogins(const std::string& db) {
   return logins;
 }
 
-TEST(ServiceDurability, AcknowledgedScoresSurviveAKillDuringABurst) {
+TEST(ServiceDurability, AcknowledgedScoresAndLoginsSurviveAKillDuringABurst) {
   kvtest::TempDir dir;
   const std::string db = dir.path() + "/kickvox.db";
   kvtest::ServiceProcess service;
-  // The burst comes from one address: no per-minute limit here.
-  ASSERT_TRUE(service.Start(db, {"--address-scores-per-minute", "0"}));
+  // The burst comes from one address: no limit of scores or new logins here.
+  ASSERT_TRUE(service.Start(db, {"--address-scores-per-minute", "0", "--prefix-scores-per-minute", "0",
+                                 "--new-logins-per-address-hour", "0", "--new-logins-per-prefix-hour", "0"}));
   const int port = service.port();
 
   // Eight writers, each login used once, so every acknowledged "0" names one row.
   std::mutex mutex;
-  std::vector<std::string> acknowledged;
+  std::vector<std::string> acknowledged, registered;
   std::atomic<int> failed{0};
   std::atomic<bool> stop{false};
   std::vector<std::thread> writers;
@@ -53,6 +55,10 @@ TEST(ServiceDurability, AcknowledgedScoresSurviveAKillDuringABurst) {
         if (!waited.ok) {
           ++failed;
           break;
+        }
+        if (waited.body == "0") {
+          std::lock_guard lock(mutex);
+          registered.push_back(login);
         }
         const auto r = kvtest::RawGet(port, kvtest::ScoreTarget("top1.php", login, "2"));
         if (r.ok && r.status == 200 && r.body == "0") {
@@ -87,6 +93,11 @@ TEST(ServiceDurability, AcknowledgedScoresSurviveAKillDuringABurst) {
   std::size_t missing = 0;
   for (const auto& login : acknowledged) missing += stored.count(login) == 0;
   EXPECT_EQ(missing, 0u) << "of " << acknowledged.size() << " acknowledged scores";
+  // A new login is answered only once its binding is on disk.
+  const std::set<std::string> bound = StoredLogins(db, "logins");
+  missing = 0;
+  for (const auto& login : registered) missing += bound.count(login) == 0;
+  EXPECT_EQ(missing, 0u) << "of " << registered.size() << " acknowledged new logins";
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
@@ -35,7 +36,10 @@ bool ServiceProcess::Start(const std::string& db, const std::vector<std::string>
                            const std::vector<std::pair<std::string, std::string>>& env) {
   logPath_ = db + ".log";
   const std::size_t logStart = Log().size();  // a restart appends to the same log
-  std::vector<std::string> args = {KV_SERVICE_BIN, "--listen", "127.0.0.1:0", "--db", db};
+  std::vector<std::string> args = {KV_SERVICE_BIN, "--listen", listen, "--db", db};
+  // Tests run side by side: the relay's fixed ports only where a test asks for them.
+  if (std::find(extraArgs.begin(), extraArgs.end(), "--relay-ports") == extraArgs.end())
+    args.insert(args.end(), {"--relay-ports", "off"});
   args.insert(args.end(), extraArgs.begin(), extraArgs.end());
   pid_ = fork();
   if (pid_ == 0) {
@@ -55,9 +59,10 @@ bool ServiceProcess::Start(const std::string& db, const std::vector<std::string>
   // The "listening on" line of this run names the port.
   for (int i = 0; i < 200; ++i) {
     const std::string log = Log();
-    const auto at = log.find("listening on 127.0.0.1:", logStart);
-    if (at != std::string::npos) {
-      port_ = std::atoi(log.c_str() + at + 23);
+    const auto at = log.find("listening on ", logStart);
+    const auto colon = at == std::string::npos ? at : log.find(", data in", at);
+    if (colon != std::string::npos) {
+      port_ = std::atoi(log.c_str() + log.rfind(':', colon) + 1);
       if (port_ > 0) return true;
     }
     int status = 0;

@@ -29,8 +29,9 @@ class ServiceProcess {
   ServiceProcess(const ServiceProcess&) = delete;
   ServiceProcess& operator=(const ServiceProcess&) = delete;
 
-  // Starts the service on 127.0.0.1 with the database db; false when it did not
-  // report listening within ten seconds.
+  // Starts the service on 127.0.0.1 (or listen, "ADDRESS:PORT") with the database db,
+  // without its relay unless extraArgs name --relay-ports; false when it did not report
+  // listening within ten seconds.
   [[nodiscard]] bool Start(const std::string& db, const std::vector<std::string>& extraArgs = {},
                            const std::vector<std::pair<std::string, std::string>>& env = {});
   // SIGTERM and wait: the exit status, or -1 when it did not end by itself.
@@ -39,12 +40,17 @@ class ServiceProcess {
   [[nodiscard]] int port() const { return port_; }
   [[nodiscard]] std::string BaseUrl() const;
   [[nodiscard]] std::string Log() const;
+  std::string listen = "127.0.0.1:0";
 
  private:
   pid_t pid_ = -1;
   int port_ = 0;
   std::string logPath_;
 };
+
+// For tests that register many logins from one address about something else.
+inline const std::vector<std::string> kManyLogins = {"--new-logins-per-address-hour", "0",
+                                                     "--new-logins-per-prefix-hour", "0"};
 
 struct RawReply {
   bool ok = false;  // an HTTP reply arrived

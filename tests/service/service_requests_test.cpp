@@ -93,8 +93,13 @@ TEST_F(ServiceTest, ValuesAtTheirLimitsAreTaken) {
   });
 }
 
+class ManyLoginsTest : public ServiceTest {
+ protected:
+  ManyLoginsTest() { args = kvtest::kManyLogins; }
+};
+
 // The list is cut at whole records so the game's 10000-byte buffer never ends inside one.
-TEST_F(ServiceTest, LongListsEndOnAWholeRecord) {
+TEST_F(ManyLoginsTest, LongListsEndOnAWholeRecord) {
   const std::string name(99, 'x');
   for (int i = 0; i < 60; ++i) ASSERT_EQ(Get(WaitTarget("p" + std::to_string(i), "i" + std::to_string(i), name, name)), "0");
   ASSERT_EQ(Get(WaitTarget("me", "mine", "Me", "Me")), "0");
