@@ -65,6 +65,18 @@ void AudioStart(AudioBuffer* buffer, bool looping);        // from the current p
 void AudioSetPosition(AudioBuffer* buffer, float x, float y, float z);  // z in front
 void AudioSetMinDistance(AudioBuffer* buffer, float distance);
 
+// Speech stands above the game: while a buffer marked as speech plays, every other
+// buffer is lowered by kAudioDuckDb (at once), and comes back over kAudioDuckReleaseMs
+// once the last phrase has ended and kAudioDuckHoldMs have passed.
+// The master's headroom: what every sound is lowered by on its way to the output.
+inline constexpr double kAudioMasterDb = -3.0;
+inline constexpr double kAudioDuckDb = -9.0;
+inline constexpr double kAudioDuckHoldMs = 120.0;
+inline constexpr double kAudioDuckReleaseMs = 350.0;
+void AudioSetSpeech(AudioBuffer* buffer, bool speech);
+// The gain (linear) the device applies now to buffers that are not speech.
+[[nodiscard]] float AudioDuckGain();
+
 [[nodiscard]] AudioListener* AudioCreateListener();
 void AudioReleaseListener(AudioListener* listener);
 

@@ -9,6 +9,8 @@ struct SpeakerTestEntry {
 };
 
 inline constexpr int kSpeakerTestSoundCount = 4;
+// Said after the four while HRTF is on: how a player on loudspeakers turns it off.
+inline constexpr const char* kSpeakerTestHrtfHint = "TestSpk\\hrtf_off.vgz";
 // Larger than every position's distance, so all four play at full volume.
 inline constexpr float kSpeakerTestMinDistance = 10.0f;
 

@@ -1,0 +1,28 @@
+# kv_speech_names(MANIFEST OUT): writes OUT, the game names of every manifest entry of
+# kind speech, lower case, as C++ string literals one a line (sorted). The game marks
+# these sounds as speech when it loads them; the manifest stays the one list.
+function(kv_speech_names manifest out)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${manifest})
+  file(STRINGS ${manifest} lines)
+  set(name "")
+  set(names "")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^#" OR line STREQUAL "")
+      continue()
+    endif()
+    if(NOT line MATCHES "^[ \t]")
+      set(name "${line}")
+    elseif(line MATCHES "^[ \t]+kind:[ \t]*speech[ \t]*$" AND NOT name STREQUAL "")
+      string(TOLOWER "${name}" lower)
+      list(APPEND names "${lower}")
+    endif()
+  endforeach()
+  # Sorted as the game's binary search compares them, before the escaping.
+  list(SORT names)
+  set(text "")
+  foreach(n IN LISTS names)
+    string(REPLACE "\\" "\\\\" escaped "${n}")
+    string(APPEND text "\"${escaped}\",\n")
+  endforeach()
+  file(CONFIGURE OUTPUT ${out} CONTENT "${text}" @ONLY)
+endfunction()
