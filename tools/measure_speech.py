@@ -179,6 +179,21 @@ def cut_offs(trace_path):
     return heard
 
 
+def playing_at(trace_path, t):
+    """Names of the sounds playing at time t (ms) of a render."""
+    on = {}
+    for line in open(trace_path):
+        e = json.loads(line)
+        if e["t"] > t:
+            break
+        name = e.get("name", "").lower()
+        if e["ev"] in ("play", "playwait", "loop", "resume"):
+            on[name] = True
+        elif e["ev"] in ("end", "stop", "release"):
+            on.pop(name, None)
+    return sorted(n.split("\\")[-1] for n in on) or ["nothing"]
+
+
 def peaks(loudness, wav):
     res = subprocess.run([loudness, "--peaks", wav], capture_output=True, check=True, text=True)
     return {k: float(v) for k, v in (line.split() for line in res.stdout.splitlines())}
@@ -207,7 +222,7 @@ def speaker_test(sim, loudness, stem_dir, hrtf):
         elif name in SPEAKER_TEST and e["ev"] == "end" and name in starts:
             spans.append((name, starts.pop(name), e["t"]))
     spans.sort(key=lambda sp: SPEAKER_TEST.index(sp[0]))
-    return measure(loudness, wav, spans)
+    return measure(loudness, wav, spans), wav
 
 
 def speakers_only(sim, loudness, game, files, kinds, work):
@@ -215,15 +230,27 @@ def speakers_only(sim, loudness, game, files, kinds, work):
     d = os.path.join(work, "speech")
     shutil.rmtree(d, ignore_errors=True)
     make_stem(game, files, lambda n: kinds.get(n) == "speech", d)
-    menu = [os.path.join(game, "menu", f) for f in ("start_game.vgz", "test_speakers.vgz", "send_score.vgz")]
-    res = subprocess.run([loudness, "--files"] + menu, capture_output=True, check=True, text=True)
-    # A mono file at pan 0 plays on both channels: 3 dB above its own loudness, less the master's headroom.
-    ref = statistics.median(float(line.split()[-2]) for line in res.stdout.splitlines()) + 3.01 - 3.0
     for hrtf in (1, 0):
-        t = speaker_test(sim, loudness, d, hrtf)
+        t, wav = speaker_test(sim, loudness, d, hrtf)
+        # The menu's phrases heard whole in the same render: speech at pan 0, as in the match.
+        menu = [s for s in intervals_all(wav + ".trace") if s[0].startswith("menu\\")]
+        ref = statistics.median(v for v in measure(loudness, wav, menu) if v > -100)
         print(f"speaker test, HRTF {'on' if hrtf else 'off'} (LUFS): " + ", ".join(f"{v:.1f}" for v in t) +
               f"; against the spoken menu as played ({ref:.1f}): " + ", ".join(f"{v - ref:+.1f}" for v in t))
     return 0
+
+
+def intervals_all(trace_path):
+    """(name, start, end) of every sound heard to its end."""
+    starts, out = {}, []
+    for line in open(trace_path):
+        e = json.loads(line)
+        name = e.get("name", "").lower()
+        if e["ev"] in ("play", "playwait"):
+            starts[name] = e["t"]
+        elif e["ev"] == "end" and name in starts:
+            out.append((name, starts.pop(name), e["t"]))
+    return out
 
 
 def gap_line(gaps):
@@ -317,7 +344,8 @@ def main():
               f"longest whole {max([h for h, c in heard if not c] or [0]) / 1000:.2f} s")
     mix = peaks(loudness, wavs["all"])
     print(f"whole mix: {int(mix['full_scale_samples'])} samples at full scale, sample peak "
-          f"{mix['sample_peak_dbfs']:.2f} dBFS, true peak {mix['true_peak_dbtp']:.2f} dBTP, "
+          f"{mix['sample_peak_dbfs']:.2f} dBFS, true peak {mix['true_peak_dbtp']:.2f} dBTP "
+          f"(at {mix['true_peak_at_ms'] / 1000:.1f} s: {', '.join(playing_at(wavs['all'] + '.trace', mix['true_peak_at_ms']))}), "
           f"{int(mix['blocks_above_minus1'])} of {int(mix['blocks'])} blocks of 100 ms above -1 dBFS")
     if bell_l:
         print(f"bell: {len(rings)} rings ({len(rings) / minutes:.1f} a minute); loudness median {statistics.median(bell_l):.1f}, "
@@ -329,7 +357,7 @@ def main():
               f"{max(chime_l) - speech_median:+.1f} LU against the phrases")
     tests = {}
     for hrtf in (1, 0):
-        tests[hrtf] = speaker_test(sim, loudness, os.path.join(work, "speech"), hrtf)
+        tests[hrtf] = speaker_test(sim, loudness, os.path.join(work, "speech"), hrtf)[0]
         t = tests[hrtf]
         print(f"speaker test through the game, HRTF {'on' if hrtf else 'off'} (LUFS): " +
               ", ".join(f"{v:.1f}" for v in t) + f"; spread {max(t) - min(t):.1f} LU, "

@@ -24,7 +24,7 @@ bool RunSpeakerTest() {
     SoundSlot& slot = game.speakerTestSlots[i];
     SoundSetMinDistance(slot.buffer3D, kSpeakerTestMinDistance);
     SoundSetPosition(slot.buffer3D, entries[i].x, entries[i].y, entries[i].z);
-    SoundPlayWait(slot.sound, 0, 0);
+    SoundPlayWait(slot.sound, 0, hrtf ? entries[i].hrtfVolume : 0);
     platform::ClockSleep(1000);
   }
   SoundPlayWait(hint, 0, 0);

@@ -1,11 +1,15 @@
 #pragma once
 // The speaker test: four phrases, all placed in 3D, played in slot order.
+#include <cstdint>
 #include <span>
 #include <string>
 
 struct SpeakerTestEntry {
   std::string name;
   float x, y, z;  // x right, y up, z in front; listener at the origin
+  // Volume with HRTF on: its filters make each place louder than plain panning does by
+  // this much, so the four phrases and the game's other speech are heard alike either way.
+  int32_t hrtfVolume;
 };
 
 inline constexpr int kSpeakerTestSoundCount = 4;

@@ -86,6 +86,7 @@ int Peaks(const std::string& path) {
   std::vector<float> channel[2];
   long long fullScale = 0, blocks = 0, hotBlocks = 0;
   double samplePeak = 0, truePeakDb = soundgen::kSilentLufs;
+  long long truePeakBlock = 0;
   const double minusOne = 32768.0 * std::pow(10.0, -1.0 / 20.0), minusSix = 32768.0 * std::pow(10.0, -6.0 / 20.0);
   while (in.read(reinterpret_cast<char*>(block.data()), static_cast<std::streamsize>(block.size() * 2))) {
     ++blocks;
@@ -100,12 +101,16 @@ int Peaks(const std::string& path) {
       std::vector<float>& s = channel[c];
       if (s.size() > kGuard) s.erase(s.begin(), s.end() - kGuard);
       for (std::size_t f = 0; f < blockFrames; ++f) s.push_back(static_cast<float>(block[f * 2 + c] / 32768.0));
-      if (peak > minusSix) truePeakDb = std::max(truePeakDb, soundgen::TruePeakDb(s));
+      if (peak <= minusSix) continue;
+      const double tp = soundgen::TruePeakDb(s);
+      if (tp > truePeakDb) truePeakBlock = blocks - 1;
+      truePeakDb = std::max(truePeakDb, tp);
     }
   }
-  std::printf("full_scale_samples %lld\nsample_peak_dbfs %.2f\ntrue_peak_dbtp %.2f\nblocks %lld\nblocks_above_minus1 %lld\n",
+  std::printf("full_scale_samples %lld\nsample_peak_dbfs %.2f\ntrue_peak_dbtp %.2f\ntrue_peak_at_ms %lld\n"
+              "blocks %lld\nblocks_above_minus1 %lld\n",
               fullScale, samplePeak > 0 ? 20.0 * std::log10(samplePeak / 32768.0) : soundgen::kSilentLufs,
-              truePeakDb, blocks, hotBlocks);
+              truePeakDb, truePeakBlock * 100, blocks, hotBlocks);
   return 0;
 }
 
