@@ -69,7 +69,7 @@ void AudioSetMinDistance(AudioBuffer* buffer, float distance);
 // buffer is lowered by kAudioDuckDb (at once), and comes back over kAudioDuckReleaseMs
 // once the last phrase has ended and kAudioDuckHoldMs have passed.
 // The master's headroom: what every sound is lowered by on its way to the output.
-inline constexpr double kAudioMasterDb = -5.0;
+inline constexpr double kAudioMasterDb = -7.0;
 inline constexpr double kAudioDuckDb = -9.0;
 inline constexpr double kAudioDuckHoldMs = 120.0;
 inline constexpr double kAudioDuckReleaseMs = 350.0;

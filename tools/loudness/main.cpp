@@ -71,7 +71,8 @@ int Intervals(const std::string& path) {
 }
 
 // A whole rendered match: read in 100 ms blocks; the true peak (4x oversampling) is
-// looked for only in blocks whose samples pass -6 dBFS, where an overshoot can matter.
+// looked for only in blocks whose samples pass -12 dBFS (no overshoot between samples
+// comes near 12 dB), elsewhere the samples' own peak stands for it.
 int Peaks(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   unsigned char h[kHeaderBytes];
@@ -87,7 +88,7 @@ int Peaks(const std::string& path) {
   long long fullScale = 0, blocks = 0, hotBlocks = 0;
   double samplePeak = 0, truePeakDb = soundgen::kSilentLufs;
   long long truePeakBlock = 0;
-  const double minusOne = 32768.0 * std::pow(10.0, -1.0 / 20.0), minusSix = 32768.0 * std::pow(10.0, -6.0 / 20.0);
+  const double minusOne = 32768.0 * std::pow(10.0, -1.0 / 20.0), minusTwelve = 32768.0 * std::pow(10.0, -12.0 / 20.0);
   while (in.read(reinterpret_cast<char*>(block.data()), static_cast<std::streamsize>(block.size() * 2))) {
     ++blocks;
     double peak = 0;
@@ -101,12 +102,13 @@ int Peaks(const std::string& path) {
       std::vector<float>& s = channel[c];
       if (s.size() > kGuard) s.erase(s.begin(), s.end() - kGuard);
       for (std::size_t f = 0; f < blockFrames; ++f) s.push_back(static_cast<float>(block[f * 2 + c] / 32768.0));
-      if (peak <= minusSix) continue;
+      if (peak <= minusTwelve) continue;
       const double tp = soundgen::TruePeakDb(s);
       if (tp > truePeakDb) truePeakBlock = blocks - 1;
       truePeakDb = std::max(truePeakDb, tp);
     }
   }
+  if (samplePeak > 0) truePeakDb = std::max(truePeakDb, 20.0 * std::log10(samplePeak / 32768.0));
   std::printf("full_scale_samples %lld\nsample_peak_dbfs %.2f\ntrue_peak_dbtp %.2f\ntrue_peak_at_ms %lld\n"
               "blocks %lld\nblocks_above_minus1 %lld\n",
               fullScale, samplePeak > 0 ? 20.0 * std::log10(samplePeak / 32768.0) : soundgen::kSilentLufs,
