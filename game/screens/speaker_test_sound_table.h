@@ -7,8 +7,8 @@
 struct SpeakerTestEntry {
   std::string name;
   float x, y, z;  // x right, y up, z in front; listener at the origin
-  // Volume with HRTF on: its filters make each place louder than plain panning does by
-  // this much, so the four phrases and the game's other speech are heard alike either way.
+  // Volume with HRTF on: HRTF makes each place louder than plain panning does, and this
+  // takes it back, so the four phrases and the game's other speech sound alike either way.
   int32_t hrtfVolume;
 };
 

@@ -66,7 +66,7 @@ bool BuffersLentTo(const AudioBuffer* b) {
 }  // namespace
 
 void ApplyGains(AudioBuffer* b) {
-  const float volume = GainOf(b->volume) * (b->speech ? 1.0f : AudioDuckGain());
+  const float volume = GainOf(b->volume) * (b->mix == AudioMix::kDucked ? AudioDuckGain() : 1.0f);
   if (b->sourceCount == 1) {
     alSourcef(b->sources[0], AL_GAIN, volume);
     return;
@@ -198,7 +198,7 @@ void AudioStart(AudioBuffer* b, bool looping) {
     b->modelPlaying = true;
   }
   b->oneShot = !looping;
-  if (b->speech) DuckForSpeech();
+  if (b->mix == AudioMix::kSpeech) DuckForSpeech();
 }
 
 uint32_t AudioStatus(AudioBuffer* b) {

@@ -1,6 +1,6 @@
 // Speech over the game, as a broadcast mix does it: the beds, the ball and the effects
 // go down while a phrase plays, so that every phrase, the shortest answer to a key
-// included, stands clear of what plays under it.
+// included, stands clear of what plays under it. Cues keep their level.
 #include <cmath>
 
 #include "platform/openal/openal_state.h"
@@ -10,20 +10,20 @@ namespace {
 
 void ApplyToAll() {
   for (AudioBuffer* b : audio.live)
-    if (!b->speech && b->sourceCount > 0) ApplyGains(b);
+    if (b->mix == AudioMix::kDucked && b->sourceCount > 0) ApplyGains(b);
 }
 
 bool AnySpeechPlaying() {
   for (const AudioBuffer* b : audio.live)
-    if (b->speech && b->sourceCount > 0 && BufferPlaying(b)) return true;
+    if (b->mix == AudioMix::kSpeech && b->sourceCount > 0 && BufferPlaying(b)) return true;
   return false;
 }
 
 }  // namespace
 
-void AudioSetSpeech(AudioBuffer* b, bool speech) {
+void AudioSetMix(AudioBuffer* b, AudioMix mix) {
   if (!b || b->sourceCount == 0) return;
-  b->speech = speech;
+  b->mix = mix;
   ApplyGains(b);
 }
 

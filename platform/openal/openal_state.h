@@ -25,7 +25,7 @@ struct AudioBuffer {
   int32_t volume = 0;
   bool looping = false;
   bool oneShot = false;  // started once and not stopped since: its end is reported
-  bool speech = false;   // lowers every other buffer while it plays
+  AudioMix mix = AudioMix::kDucked;  // speech lowers the kDucked buffers while it plays
   // Without rendering (AudioState::modelled) the play state follows from these, as the
   // mixer would move it: position in 1/4096 frames of the sound, advanced by its step.
   int64_t frames = 0;
@@ -74,7 +74,7 @@ void AdvanceModelled(int64_t outFrames, int deviceRate);
 [[nodiscard]] bool BufferPlaying(const AudioBuffer* b);
 // The gain of one buffer as the pan, its volume and the duck give it (see audio.h).
 void ApplyGains(AudioBuffer* b);
-// A phrase started: every buffer but the speech goes down at once.
+// A phrase started: the kDucked buffers go down at once.
 void DuckForSpeech();
 // Moves the duck on by elapsedMs of output: held while a phrase plays, then released.
 void DuckAdvance(double elapsedMs);

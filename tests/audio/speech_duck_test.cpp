@@ -1,10 +1,10 @@
-// Speech over the game, measured on the rendered output: while a phrase plays every
-// other sound goes down by the duck's depth, the phrase itself keeps its level, and the
-// rest comes back once the phrase has ended.
+// Speech over the game, measured on the rendered output: while a phrase plays the game's
+// sounds go down by the duck's depth, the phrase itself and the cues keep their level, and
+// the rest comes back once the phrase has ended.
 #include <gtest/gtest.h>
 
 #include "game/audio/sound.h"
-#include "game/audio/speech_names.h"
+#include "game/audio/mix_roles.h"
 #include "tests/support/rendered_audio.h"
 
 namespace {
@@ -32,14 +32,18 @@ class SpeechDuck : public testkit::RenderedAudio {
   SoundHandle bed = nullptr;
 };
 
-TEST_F(SpeechDuck, TheManifestsSpeechIsSpeechAndEffectsAreNot) {
+TEST_F(SpeechDuck, EachSoundTakesItsPlaceInTheMixFromTheManifest) {
+  using platform::AudioMix;
   const struct {
     const char* name;
-    bool speech;
-  } cases[] = {{"level1\\left.vgz", true}, {"LEVEL1\\R7.vgz", true},       {"TestSpk\\f_left.vgz", true},
-               {"level1\\ball.vgz", false}, {"level1\\bgrn1.vgz", false},  {"level1\\pass1.vgz", false},
-               {"level1\\nothing.vgz", false}, {"", false}};
-  for (const auto& c : cases) EXPECT_EQ(IsSpeechName(c.name), c.speech) << c.name;
+    AudioMix mix;
+  } cases[] = {{"level1\\left.vgz", AudioMix::kSpeech},   {"LEVEL1\\R7.vgz", AudioMix::kSpeech},
+               {"TestSpk\\f_left.vgz", AudioMix::kSpeech}, {"level1\\pass1.vgz", AudioMix::kCue},
+               {"level1\\middle.vgz", AudioMix::kCue},     {"level1\\whistle2.vgz", AudioMix::kCue},
+               {"level1\\ball.vgz", AudioMix::kDucked},    {"level1\\bgrn1.vgz", AudioMix::kDucked},
+               {"level1\\kick1.vgz", AudioMix::kDucked},   {"level1\\nothing.vgz", AudioMix::kDucked},
+               {"", AudioMix::kDucked}};
+  for (const auto& c : cases) EXPECT_EQ(MixRoleOf(c.name), c.mix) << c.name;
 }
 
 TEST_F(SpeechDuck, ThePhraseLowersTheBedAndTheBedComesBackAfterIt) {
@@ -63,6 +67,19 @@ TEST_F(SpeechDuck, ThePhraseKeepsItsLevelWithOrWithoutABed) {
   SoundPlay(phrase, -10000, 0);
   Render(30);
   EXPECT_NEAR(ChannelDb(Render(200), 0), alone, 0.3);
+}
+
+TEST_F(SpeechDuck, ACueKeepsItsLevelUnderThePhrase) {
+  dir.WriteSound("level1\\pass1.vgz", 3000, 300);
+  SoundHandle cue = SoundLoad("level1\\pass1.vgz");
+  ASSERT_NE(cue, nullptr);
+  SoundLoop(cue, 10000, 0);
+  Render(50);
+  const double alone = ChannelDb(Render(200), 1);
+  SoundPlay(phrase, -10000, 0);
+  Render(30);
+  EXPECT_NEAR(ChannelDb(Render(200), 1), alone, 0.3);
+  SoundRelease(cue);
 }
 
 TEST_F(SpeechDuck, ABedStartedDuringThePhraseStartsLowered) {
