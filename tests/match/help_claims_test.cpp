@@ -248,7 +248,8 @@ TEST(HelpClaims, WhereTheOpponentsBallIsHeard) {
 TEST(HelpClaims, TheCrowdKeysStartAtTheTopAndMoveTheCrowdStepsAndShouts) {
   // Topic 15 and the README: the crowd starts at its loudest (Page Up changes nothing);
   // Page Down lowers the crowd beds, the steps and breathing around the player and the
-  // shouts; Page Up brings them back no higher than where they started.
+  // shouts; Page Up brings them back no higher than the loudest. The next match starts
+  // its crowd at the loudest again, while steps and shouts keep the level.
   MatchRig rig;
   rig.KickOff();
   rig.Key("PageUp");
@@ -279,6 +280,17 @@ TEST(HelpClaims, TheCrowdKeysStartAtTheTopAndMoveTheCrowdStepsAndShouts) {
   mark = rig.Mark();
   rig.Tick(160);
   EXPECT_GE(heardAt(mark, "\\e"), 2) << "shouts from the stands";
+  rig.Key("Esc");
+  mark = rig.Mark();
+  ASSERT_TRUE(rig.Start(1));
+  const int crowd = rig.IndexOf(mark, "loop", L1("bgrn1"));
+  ASSERT_GE(crowd, 0);
+  EXPECT_EQ(rig.lines[static_cast<std::size_t>(crowd)].Int("vol"), 0) << "the next match's crowd";
+  rig.KickOff();
+  mark = rig.Mark();
+  GiveBall(4, true);
+  rig.Key("4");
+  EXPECT_GE(heardAt(mark, "\\stp") + heardAt(mark, "\\br") + heardAt(mark, "\\run"), 2) << "the next match's steps";
   for (int i = 0; i < 5; ++i) rig.Key("PageUp");
   EXPECT_EQ(game.crowdVolume, 0);
 }
