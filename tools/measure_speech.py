@@ -17,6 +17,9 @@ Each goal is printed as met or NOT MET; the exit status is 1 when one is not met
 
   tools/measure_speech.py --build build [--game build/game] [--level 1|5] [--seed 1]
                           [--minutes 45] [--work DIR] [--manifest assets/manifest]
+                          [--speakers-only]
+A whole match takes a few minutes a level and about 1 GB of disk a stem per 10 minutes of
+match; --speakers-only renders the speaker test alone, in seconds.
 """
 import argparse
 import bisect
