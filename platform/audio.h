@@ -66,6 +66,20 @@ void AudioStart(AudioBuffer* buffer, bool looping);        // from the current p
 void AudioSetPosition(AudioBuffer* buffer, float x, float y, float z);  // z in front
 void AudioSetMinDistance(AudioBuffer* buffer, float distance);
 
+// The master's headroom: what every sound is lowered by on its way to the output.
+inline constexpr double kAudioMasterDb = -7.0;
+// Speech stands above the game: while a speech buffer plays, every buffer of the game
+// (kDucked) is lowered by kAudioDuckDb (at once), and comes back over kAudioDuckReleaseMs
+// once the last phrase has ended and kAudioDuckHoldMs have passed. Cues (the pass chime,
+// the bell, the whistles) keep their level: they are timed signals, well below the speech.
+enum class AudioMix { kDucked, kSpeech, kCue };
+inline constexpr double kAudioDuckDb = -9.0;
+inline constexpr double kAudioDuckHoldMs = 120.0;
+inline constexpr double kAudioDuckReleaseMs = 350.0;
+void AudioSetMix(AudioBuffer* buffer, AudioMix mix);  // kDucked when never set
+// The gain (linear) the device applies now to the kDucked buffers.
+[[nodiscard]] float AudioDuckGain();
+
 [[nodiscard]] AudioListener* AudioCreateListener();
 void AudioReleaseListener(AudioListener* listener);
 

@@ -4,6 +4,7 @@
 
 #include "game/audio/sound.h"
 #include "game/audio/sound_image.h"
+#include "game/audio/mix_roles.h"
 #include "game/audio/vgz_format.h"
 #include "game/shell/game_state.h"
 #include "game/shell/settings.h"
@@ -21,6 +22,7 @@ SoundHandle Load(std::string_view name, bool spatial) {
   SoundImage image;
   if (ReadSoundFile(name) && SoundImageParse(soundFileBuffer, soundFileBytes, image))
     h = platform::AudioCreate(name, image.format, image.samples, image.bytes, spatial);
+  if (h) platform::AudioSetMix(h, MixRoleOf(name));
   platform::TraceEvent("load").Str("name", name).Int("ok", h ? 1 : 0);
   return h;
 }

@@ -17,7 +17,7 @@ const std::array<LessonDemonstration, kLesson1ExplanationCount - 1> kLesson1Demo
     {"Level1\\hook.vgz", 0},
     {"Level1\\fall.vgz", 0},
     {"Level1\\up.vgz", 0},
-    {"Level1\\hey.vgz", 0},
+    {"Level1\\pass1.vgz", 0, 1},
 }};
 
 const std::array<std::string, kLesson2ExplanationCount> kLesson2Explanations = {
@@ -30,20 +30,24 @@ const std::array<LessonDemonstration, kLesson2ExplanationCount - 1> kLesson2Demo
     {"game\\pause.vgz", 1},
 }};
 
-template <std::size_t E, std::size_t D>
-std::array<std::string, E + D> LoadOrder(const std::array<std::string, E>& explanations,
-                                         const std::array<LessonDemonstration, D>& demos) {
-  std::array<std::string, E + D> names;
+const std::array<std::string, kLessonChimeCount - 1> kMoreChimes = {"Level1\\pass2.vgz", "Level1\\pass3.vgz"};
+
+template <std::size_t E, std::size_t D, std::size_t X = 0>
+std::array<std::string, E + D + X> LoadOrder(const std::array<std::string, E>& explanations,
+                                             const std::array<LessonDemonstration, D>& demos,
+                                             const std::array<std::string, X>& more = {}) {
+  std::array<std::string, E + D + X> names;
   for (std::size_t i = 0; i < E; ++i) {
     names[i] = explanations[i];
   }
   for (std::size_t i = 0; i < D; ++i) {
     names[E + i] = demos[i].name;
   }
+  for (std::size_t i = 0; i < X; ++i) names[E + D + i] = more[i];
   return names;
 }
 
-const auto kLesson1Names = LoadOrder(kLesson1Explanations, kLesson1Demonstrations);
+const auto kLesson1Names = LoadOrder(kLesson1Explanations, kLesson1Demonstrations, kMoreChimes);
 const auto kLesson2Names = LoadOrder(kLesson2Explanations, kLesson2Demonstrations);
 
 }  // namespace

@@ -19,6 +19,25 @@ std::span<SoundHandle> LessonSet(int lesson) {
   return std::span<SoundHandle>(game.lessonSounds, LessonSoundNames(lesson).size());
 }
 
+// The chimes of the pass-cue demonstration: the first plays at once, the tick plays the
+// next one when it has ended.
+SoundHandle Chime(int lesson, int step) {
+  std::span<SoundHandle> set = LessonSet(lesson);
+  const auto last = static_cast<std::size_t>(LastExplanation(lesson));
+  if (step == 1) {
+    for (std::size_t i = 0; i < LessonDemonstrations(lesson).size(); ++i)
+      if (LessonDemonstrations(lesson)[i].chimes) return set[last + 1 + i];
+    return nullptr;
+  }
+  return set[set.size() - static_cast<std::size_t>(kLessonChimeCount - step + 1)];
+}
+
+void PlayChime(int lesson, int step) {
+  game.lessonChimeStep = step;
+  game.tickEnabled = 1;  // the menu's auto-advance may have switched the tick off
+  SoundPlay(Chime(lesson, step), kLessonChimePans[step - 1], kLessonChimeVolume);
+}
+
 void AnnounceLessonsItem() { MenuAnnounce(game.lessonsMenuSounds, game.lessonsIndex); }
 
 bool StartLesson(int lesson) {
@@ -37,6 +56,7 @@ void BackToLessons() {
 void LessonKey(int lesson, uint32_t key) {
   const int32_t last = LastExplanation(lesson);
   std::span<SoundHandle> set = LessonSet(lesson);
+  game.lessonChimeStep = 0;  // any key ends the chimes (the keys below stop every sound)
   switch (key) {
     case kKeyUp:
       game.lessonIndex = game.lessonIndex - 1 < 0 ? last : game.lessonIndex - 1;
@@ -51,7 +71,8 @@ void LessonKey(int lesson, uint32_t key) {
         SoundSetStopAll(set);
         const LessonDemonstration& demo = LessonDemonstrations(lesson)[static_cast<std::size_t>(game.lessonIndex)];
         SoundHandle h = set[static_cast<std::size_t>(last + 1 + game.lessonIndex)];
-        if (demo.looped) SoundLoop(h, 0, 0);
+        if (demo.chimes) PlayChime(lesson, 1);
+        else if (demo.looped) SoundLoop(h, 0, 0);
         else SoundPlay(h, 0, 0);
         break;
       }
@@ -76,7 +97,16 @@ bool EnterLessons() {
   return true;
 }
 
-void LessonsTick() { MenuAutoAdvance(game.lessonsMenuSounds, game.lessonsIndex); }
+void LessonsTick() {
+  if (game.activeLesson == 0) {
+    MenuAutoAdvance(game.lessonsMenuSounds, game.lessonsIndex);
+    return;
+  }
+  const int step = game.lessonChimeStep;
+  if (step == 0 || SoundIsPlaying(Chime(game.activeLesson, step))) return;
+  if (step < kLessonChimeCount) PlayChime(game.activeLesson, step + 1);
+  else game.lessonChimeStep = 0;
+}
 
 bool LessonsKey(uint32_t key, int, int) {
   if (game.activeLesson == 1 || game.activeLesson == 2) {

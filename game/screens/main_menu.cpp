@@ -22,6 +22,7 @@ enum MainMenuItem : int32_t {
   kQuit = 9,
   kBackground = 10,
   kCantLoadGame = 11,
+  kNothingToSend = 12,
 };
 
 SoundHandle Background() { return game.mainMenuSounds[kBackground]; }
@@ -61,8 +62,11 @@ bool ActOnItem() {
       EnterScreen(SCREEN_SCORE);
       return true;
     case kSendScore:
-      if (game.matchPoints == 0) return true;
       StopMainMenuSounds();
+      if (game.matchPoints == 0) {
+        SoundPlay(game.mainMenuSounds[kNothingToSend], 0, 0);
+        return true;
+      }
       if (!EnterScreen(SCREEN_SEND_SCORE)) SwitchScreen(SCREEN_MAIN_MENU);
       return true;
     case kTestSpeakers:

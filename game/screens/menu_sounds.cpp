@@ -12,6 +12,7 @@ const std::array<std::string, kMainMenuSoundCount> kMainMenu = {
     "menu\\play_with_partner.vgz", "menu\\learn_game_sounds.vgz", "menu\\final_score.vgz",
     "menu\\send_score.vgz",    "menu\\test_speakers.vgz",  "menu\\time.vgz",
     "menu\\quit.vgz",          "menu\\bgrn.vgz",           "menu\\cant_load_game.vgz",
+    "menu\\nothing_to_send.vgz",
 };
 
 const std::array<std::string, kDifficultySoundCount> kDifficulty = {

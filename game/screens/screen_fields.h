@@ -6,7 +6,7 @@
 #include "game/audio/sound.h"
 
 inline constexpr int kSpeechQueueLength = 40;
-inline constexpr int kLessonSoundMax = 13;  // lesson 1: seven explanations, six demonstrations
+inline constexpr int kLessonSoundMax = 15;  // lesson 1: seven explanations, six demonstrations, two more chimes
 inline constexpr int kSpeakerTestSlots = 4;
 inline constexpr int kMatchTimeSounds = 8;
 
@@ -22,6 +22,7 @@ struct ScreenFields {
   int32_t lessonsIndex = 0;
   int32_t activeLesson = 0;
   int32_t lessonIndex = 0;
+  int32_t lessonChimeStep = 0;  // the pass-cue demonstration: 0 none, 1..3 the chime playing
   SoundHandle lessonSounds[kLessonSoundMax] = {};
   uint8_t lessonReleased = 0;
   // Speaker test.

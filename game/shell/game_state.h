@@ -30,7 +30,7 @@ enum : uint32_t {
 };
 
 // Sizes of the menu sound sets loaded at start-up.
-inline constexpr int kMainMenuSoundCount = 12;
+inline constexpr int kMainMenuSoundCount = 13;
 inline constexpr int kDifficultySoundCount = 7;
 inline constexpr int kNumberSoundCount = 64;
 inline constexpr int kLessonsMenuSoundCount = 4;

@@ -40,8 +40,13 @@ void RelayNotify(uint32_t message, uintptr_t wparam) {
 }
 
 void RelaySpeak(std::string_view text) {
+  // The player's own text comes back to the clipboard once the relay has read ours: the
+  // request is sent, which returns when the relay's paste is done (the same code 1 the
+  // silencing sends). When it cannot be delivered, our text stays for a relay still on its way.
+  const std::string players = platform::ClipboardText();
   platform::ClipboardSetText(text);
-  platform::PostWindowMessage(game.speechWindow, game.speechMessage, kRelaySpeak, 0);
+  const bool read = platform::SendWindowMessage(game.speechWindow, game.speechMessage, kRelaySpeak, 0);
+  if (read && !players.empty()) platform::ClipboardSetText(players);
   platform::TraceEvent("speak").Str("text", text);
 }
 

@@ -36,19 +36,6 @@ std::vector<int16_t> MonoCopy(const uint8_t* samples, const WaveFormat& f, std::
   return out;
 }
 
-void ApplyGains(AudioBuffer* b) {
-  const float volume = GainOf(b->volume);
-  if (b->sourceCount == 1) {
-    alSourcef(b->sources[0], AL_GAIN, volume);
-    return;
-  }
-  // Negative pan lowers the right channel, positive the left, by |pan|/100 dB.
-  const float left = volume * (b->pan > 0 ? GainOf(-b->pan) : 1.0f);
-  const float right = volume * (b->pan < 0 ? GainOf(b->pan) : 1.0f);
-  alSourcef(b->sources[0], AL_GAIN, left);
-  alSourcef(b->sources[1], AL_GAIN, right);
-}
-
 uint64_t ContentHash(const uint8_t* bytes, std::size_t size, const WaveFormat& f) {
   uint64_t h = 1469598103934665603ull;  // FNV-1a over the samples and their format
   auto mix = [&h](const uint8_t* p, std::size_t n) {
@@ -76,14 +63,27 @@ bool BuffersLentTo(const AudioBuffer* b) {
   return false;
 }
 
-bool Playing(const AudioBuffer* b) {
+}  // namespace
+
+void ApplyGains(AudioBuffer* b) {
+  const float volume = GainOf(b->volume) * (b->mix == AudioMix::kDucked ? AudioDuckGain() : 1.0f);
+  if (b->sourceCount == 1) {
+    alSourcef(b->sources[0], AL_GAIN, volume);
+    return;
+  }
+  // Negative pan lowers the right channel, positive the left, by |pan|/100 dB.
+  const float left = volume * (b->pan > 0 ? GainOf(-b->pan) : 1.0f);
+  const float right = volume * (b->pan < 0 ? GainOf(b->pan) : 1.0f);
+  alSourcef(b->sources[0], AL_GAIN, left);
+  alSourcef(b->sources[1], AL_GAIN, right);
+}
+
+bool BufferPlaying(const AudioBuffer* b) {
   if (audio.modelled) return b->modelPlaying;
   ALint state = AL_STOPPED;
   alGetSourcei(b->sources[0], AL_SOURCE_STATE, &state);
   return state == AL_PLAYING;
 }
-
-}  // namespace
 
 AudioBuffer* AudioCreate(std::string_view name, const WaveFormat& f, const uint8_t* samples,
                          uint32_t bytes, bool spatial) {
@@ -164,7 +164,7 @@ const std::string& AudioName(const AudioBuffer* b) { return b->name; }
 void AudioStop(AudioBuffer* b) {
   if (!b || b->sourceCount == 0) return;
   b->oneShot = false;
-  if (Playing(b)) alSourcePausev(b->sourceCount, b->sources);
+  if (BufferPlaying(b)) alSourcePausev(b->sourceCount, b->sources);
   b->modelPlaying = false;
 }
 
@@ -193,15 +193,16 @@ void AudioStart(AudioBuffer* b, bool looping) {
   b->looping = looping;
   for (int i = 0; i < b->sourceCount; ++i) alSourcei(b->sources[i], AL_LOOPING, looping ? AL_TRUE : AL_FALSE);
   // Already playing: only the looping flag changes, nothing restarts.
-  if (!Playing(b)) {
+  if (!BufferPlaying(b)) {
     alSourcePlayv(b->sourceCount, b->sources);
     b->modelPlaying = true;
   }
   b->oneShot = !looping;
+  if (b->mix == AudioMix::kSpeech) DuckForSpeech();
 }
 
 uint32_t AudioStatus(AudioBuffer* b) {
-  if (!b || b->sourceCount == 0 || !Playing(b)) return 0;
+  if (!b || b->sourceCount == 0 || !BufferPlaying(b)) return 0;
   return b->looping ? 5u : 1u;
 }
 
@@ -256,7 +257,7 @@ void AdvanceModelled(int64_t outFrames, int deviceRate) {
 void ReportFinishedSounds() {
   if (!TraceOn()) return;
   for (AudioBuffer* b : audio.live) {
-    if (b->oneShot && !Playing(b)) {
+    if (b->oneShot && !BufferPlaying(b)) {
       b->oneShot = false;
       TraceEvent("end").Str("name", b->name);
     }

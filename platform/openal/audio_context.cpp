@@ -1,4 +1,6 @@
 // The game's context on an OpenAL Soft device, whichever device it is.
+#include <cmath>
+
 #include "platform/openal/openal_state.h"
 
 namespace platform {
@@ -24,6 +26,9 @@ bool MakeGameContext(ALCdevice* device, const std::vector<ALCint>& attrs) {
   audio.device = device;
   audio.context = context;
   alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
+  // Headroom on the master: a full crowd, a 3D run and a kick together stay below full
+  // scale; the limiter is only the safety net.
+  alListenerf(AL_GAIN, static_cast<float>(std::pow(10.0, kAudioMasterDb / 20.0)));
   return true;
 }
 
@@ -44,6 +49,8 @@ void AudioClose() {
   audio.context = nullptr;
   audio.modelled = false;
   audio.flatAsMono = false;
+  audio.duckDb = 0;
+  audio.duckHoldMs = 0;
 }
 
 bool AudioIsOpen() { return audio.device != nullptr; }

@@ -25,6 +25,7 @@ struct AudioBuffer {
   int32_t volume = 0;
   bool looping = false;
   bool oneShot = false;  // started once and not stopped since: its end is reported
+  AudioMix mix = AudioMix::kDucked;  // speech lowers the kDucked buffers while it plays
   // Without rendering (AudioState::modelled) the play state follows from these, as the
   // mixer would move it: position in 1/4096 frames of the sound, advanced by its step.
   int64_t frames = 0;
@@ -47,6 +48,8 @@ struct AudioState {
   // of the samples to mix and keep.
   bool flatAsMono = false;
   void (*beforeClose)() = nullptr;  // the backend's last look at the open device
+  double duckDb = 0;       // what buffers other than speech are lowered by now
+  double duckHoldMs = 0;   // left before the release starts, once no phrase plays
 };
 
 extern AudioState audio;
@@ -67,6 +70,14 @@ void AdvanceModelled(int64_t outFrames, int deviceRate);
 [[nodiscard]] int64_t MixerStep(uint32_t rate, int deviceRate);
 // Output frames OpenAL Soft's mixer takes to play frames of a sound at rate from position 0.
 [[nodiscard]] int64_t MixerFramesToEnd(int64_t frames, uint32_t rate, int deviceRate);
+// Whether the buffer's sources play (modelled without rendering).
+[[nodiscard]] bool BufferPlaying(const AudioBuffer* b);
+// The gain of one buffer as the pan, its volume and the duck give it (see audio.h).
+void ApplyGains(AudioBuffer* b);
+// A phrase started: the kDucked buffers go down at once.
+void DuckForSpeech();
+// Moves the duck on by elapsedMs of output: held while a phrase plays, then released.
+void DuckAdvance(double elapsedMs);
 // Emits the trace's "end" for one-shot sounds that have stopped by themselves.
 void ReportFinishedSounds();
 

@@ -5,6 +5,7 @@
 #include <sched.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
@@ -229,7 +230,13 @@ AudioBuffering AudioBufferingInForce() {
 }
 
 void AudioPoll() {
-  if (audio.device) ReportFinishedSounds();
+  if (!audio.device) return;
+  ReportFinishedSounds();
+  // The duck follows the wall clock here: the polls come every 10 to 50 ms.
+  static auto last = std::chrono::steady_clock::now();
+  const auto now = std::chrono::steady_clock::now();
+  DuckAdvance(std::chrono::duration<double, std::milli>(now - last).count());
+  last = now;
 }
 
 bool AudioPlayWaveFile(const std::string& path) {

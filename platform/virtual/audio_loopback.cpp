@@ -77,6 +77,7 @@ bool AudioPlayWaveFile(const std::string& path) {
 void AudioRender(int16_t* out, int frames) {
   if (frames <= 0) return;
   const std::size_t samples = static_cast<std::size_t>(frames) * 2;
+  DuckAdvance(1000.0 * frames / AudioLoopbackRate());
   if (noRender) {
     std::fill(out, out + samples, int16_t{0});
     AdvanceModelled(frames, kRenderRate);

@@ -54,7 +54,10 @@ void ChatBoxFocus(ChatBox box) {
 std::optional<ChatBox> VirtualChatType(std::string_view text) {
   // The history is read-only: what is typed there is lost, as in the real control.
   if (!controls.visible || !controls.focused) return std::nullopt;
-  if (controls.focus == ChatBox::Input) controls.input += text;
+  // A tab is never typed into a box, as in the real control.
+  if (controls.focus == ChatBox::Input)
+    for (char c : text)
+      if (c != '\t') controls.input += c;
   return controls.focus;
 }
 

@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <map>
+#include <sstream>
 #include <numbers>
 
 #include "tools/soundgen/loudness.h"
@@ -75,6 +77,51 @@ TEST(Loudness, RenderedFilesReachTheTargetUnderTheCeiling) {
     else EXPECT_GT(soundgen::IntegratedLoudness(s, soundgen::kSampleRate), -20) << "limited, not turned down whole";
   }
   std::filesystem::remove_all(tmpl);
+}
+
+// The whole-mix check of the measuring tool on a small recording: one second of a
+// quarter-rate tone whose samples sit 3 dB below its crests, and a click at full scale.
+TEST(Loudness, PeaksOfARecordingCountFullScaleAndFindTheTruePeak) {
+  const std::string wav = std::filesystem::temp_directory_path() / ("kvpeaks" + std::to_string(::getpid()) + ".wav");
+  const struct {
+    bool click;
+    int fullScale;
+    double samplePeak, truePeak;
+  } cases[] = {{false, 0, -9.03, -6.0}, {true, 1, 0.0, 0.2}};  // a lone click overshoots between samples
+  for (const auto& c : cases) {
+    std::vector<int16_t> frames(2 * 44100);
+    for (std::size_t i = 0; i < 44100; ++i)
+      frames[2 * i] = frames[2 * i + 1] =
+          static_cast<int16_t>(std::lround(16384 * std::sin(std::numbers::pi / 2 * double(i) + std::numbers::pi / 4)));
+    if (c.click) frames[2 * 22050] = 32767;
+    const uint32_t bytes = static_cast<uint32_t>(frames.size() * 2);
+    FILE* f = std::fopen(wav.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    const uint32_t riff = 36 + bytes, fmtSize = 16, rate = 44100, byteRate = rate * 4;
+    const uint16_t pcm = 1, channels = 2, align = 4, bits = 16;
+    std::fwrite("RIFF", 1, 4, f); std::fwrite(&riff, 4, 1, f); std::fwrite("WAVEfmt ", 1, 8, f);
+    std::fwrite(&fmtSize, 4, 1, f); std::fwrite(&pcm, 2, 1, f); std::fwrite(&channels, 2, 1, f);
+    std::fwrite(&rate, 4, 1, f); std::fwrite(&byteRate, 4, 1, f); std::fwrite(&align, 2, 1, f);
+    std::fwrite(&bits, 2, 1, f); std::fwrite("data", 1, 4, f); std::fwrite(&bytes, 4, 1, f);
+    std::fwrite(frames.data(), 2, frames.size(), f);
+    std::fclose(f);
+    FILE* p = ::popen((std::string(KV_BINARY_DIR) + "/kickvox-loudness --peaks " + wav).c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, p)) out += buffer;
+    EXPECT_EQ(::pclose(p), 0);
+    std::map<std::string, double> figures;
+    std::istringstream lines(out);
+    std::string key;
+    double value = 0;
+    while (lines >> key >> value) figures[key] = value;
+    EXPECT_EQ(figures["full_scale_samples"], c.fullScale) << out;
+    EXPECT_NEAR(figures["sample_peak_dbfs"], c.samplePeak, 0.02) << out;
+    EXPECT_NEAR(figures["true_peak_dbtp"], c.truePeak, 0.2) << out;
+    EXPECT_EQ(figures["blocks"], 10) << out;
+    std::filesystem::remove(wav);
+  }
 }
 
 }  // namespace

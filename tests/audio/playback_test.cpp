@@ -75,8 +75,9 @@ TEST_F(Playback, StopThenResumeContinuesAndPlayRestarts) {
   const double resumed = ChannelDb(Settled(50), 0);
   SoundPlay(h, 0, 0);
   const double restarted = ChannelDb(Settled(50), 0);
-  // At one second the ramp is at half height (about -9 dBFS rms); a restart starts near silence.
-  EXPECT_NEAR(resumed, 20 * std::log10(0.5 * 30000 / 32768.0 / std::sqrt(2.0)), 1.5);
+  // At one second the ramp is at half height (about -9 dBFS rms, less the master's
+  // headroom); a restart starts near silence.
+  EXPECT_NEAR(resumed, 20 * std::log10(0.5 * 30000 / 32768.0 / std::sqrt(2.0)) + platform::kAudioMasterDb, 1.5);
   EXPECT_LT(restarted, resumed - 20);
   SoundRelease(h);
 }

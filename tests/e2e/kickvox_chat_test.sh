@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Two real kickvox games, each with its own Voxlink relay, chat under Xvfb: anna
 # (127.0.0.1) waits in the list, bert (127.0.0.2) invites her, she accepts; in the match
-# bert opens the chat with F4, types a line with xdotool and sends it; anna reads it with
+# bert opens the chat with F4, types a line with xdotool (a Tab inside it is not typed)
+# and sends it; anna reads it with
 # F9 and her relay's test speech engine logs the text spoken.
 # usage: kickvox_chat_test.sh GAME_DIR SERVICE_BIN
 set -euo pipefail
@@ -37,7 +38,10 @@ LINE='hello anna, shall we'
 keys bert F5
 wait_trace bert 10 "F5 did not tell anna" '"ev":"send","channel":"event","text":"\$1"' "$nb"
 wait_trace anna 10 "anna did not hear bert writing" '"ev":"loop","name":"level4\\\\record\.vgz"' "$na"
-DISPLAY=${display[bert]} xdotool type --delay 60 "$LINE"
+# A Tab in the middle is not typed into the box: the line goes out as written.
+DISPLAY=${display[bert]} xdotool type --delay 60 "${LINE%% shall we}"
+DISPLAY=${display[bert]} xdotool key Tab
+DISPLAY=${display[bert]} xdotool type --delay 60 " shall we"
 keys bert Return
 wait_trace bert 15 "bert's Enter did not send the line" "\"ev\":\"send\",\"channel\":\"event\",\"text\":\"$LINE\"" "$nb"
 wait_trace anna 15 "the line did not reach anna" "\"ev\":\"chat_line\",\"text\":\"$LINE\"" "$na"

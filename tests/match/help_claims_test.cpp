@@ -1,6 +1,7 @@
-// What the help pages and the README teach, played through the match: which passes
-// reach a team-mate, how few Control kicks a field player has, the throw-in taken with
-// Control, and the restart ball that waits in the centre.
+// What the help pages, the lessons and the README teach, played through the match: which
+// passes reach a team-mate, how few Control kicks a field player has, the throw-in taken
+// with Control, the restart ball that waits in the centre, the goalkeeper's clearances,
+// falling, where the opponents' ball is heard, and what the crowd keys change.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -126,6 +127,172 @@ TEST(HelpClaims, TheRestartBallWaitsInTheCentreForTwentySeconds) {
   ASSERT_TRUE(rig.TickUntil(Idle, 200));
   EXPECT_TRUE(rig.Heard(mark, L1("free")));
   EXPECT_EQ(game.ballHolder, 101);
+}
+
+TEST(HelpClaims, TheGoalkeepersClearances) {
+  // Topic 11: the chime's place decides the key; the centre needs Up for the long kick.
+  constexpr int kOwnGoal = -1;
+  const struct {
+    int chime;           // 1 centre, 2 right, 8 left
+    const char* key;     // what the goalkeeper presses
+    bool right, up;      // the right-hand key; Up held
+    int ballPos;         // where the ball is when he kicks
+    int lands;           // the new holder, or kOwnGoal
+  } cases[] = {
+      {1, "Space", false, true, 0, 4},      // centre, Up held: the long kick to your 4
+      {1, "Space", false, false, 0, 109},   // centre without Up: their 9 in front of your goal
+      {2, "Ctrl", false, false, 0, 2},      // right: left Control, to your 2
+      {8, "Ctrl", true, false, 0, 1},       // left: right Control, to your 1
+      {2, "Space", false, false, 0, kOwnGoal},   // the wrong key is the wrong way
+      {8, "Ctrl", false, false, 0, kOwnGoal},    // the wrong Control key
+      {2, "Ctrl", false, false, 3000, kOwnGoal}, // off the centre
+      {1, "Space", false, true, -3000, kOwnGoal},
+  };
+  for (const auto& c : cases) {
+    MatchRig rig;
+    rig.KickOff();
+    GiveBall(kOwnKeeper, false);
+    rig.Key("Enter");
+    game.directionCode = c.chime;
+    game.ownPlayers[kOwnKeeper - 1].ballPos = c.ballPos;
+    const int conceded = game.goalsComputer;
+    if (c.up) rig.Down("Up");
+    rig.Key(c.key, c.right);
+    if (c.up) rig.Up("Up");
+    const std::string what = std::string(c.key) + (c.right ? " right" : "") + (c.up ? " with Up" : "") +
+                             ", chime " + std::to_string(c.chime) + ", ball at " + std::to_string(c.ballPos);
+    if (c.lands == kOwnGoal) {
+      EXPECT_EQ(game.goalsComputer, conceded + 1) << what;
+    } else {
+      EXPECT_EQ(game.goalsComputer, conceded) << what;
+      EXPECT_EQ(game.ballHolder, c.lands) << what;
+    }
+  }
+}
+
+TEST(HelpClaims, ABallThatCrossesTheGoalkeeperWithoutAKickIsAnOwnGoal) {
+  MatchRig rig;
+  rig.KickOff();
+  GiveBall(kOwnKeeper, true);
+  rig.Key("Enter");
+  ASSERT_TRUE(rig.TickUntil([] { return game.goalsComputer == 1; }, 400));
+}
+
+TEST(HelpClaims, AFallenPlayersBallCrossesOnceThenGoesAstray) {
+  // Topic 12 and the fall lesson: while he is down Space does nothing, the ball rolls on
+  // across once, never back, and then reaches no team-mate of his.
+  for (uint32_t seed = 1; seed <= 4; ++seed) {
+    RigOptions o;
+    o.seed = seed;
+    MatchRig rig(o);
+    rig.KickOff();
+    GiveBall(4, true);
+    rig.Key("4");
+    game.fallCountdown = 0;
+    ASSERT_TRUE(rig.TickUntil([] { return game.ownPlayers[3].fallen != 0; }, 20));
+    const OwnPlayer& p = game.ownPlayers[3];
+    int last = p.ballPos, direction = 0;
+    while (game.ballHolder == 4 && !game.outEvent.active) {
+      rig.Key("Space");
+      ASSERT_EQ(game.ballHolder, 4) << "no kick while he is down";
+      rig.Tick(2);
+      if (game.ballHolder != 4) break;
+      const int step = p.ballPos > last ? 1 : (p.ballPos < last ? -1 : 0);
+      if (step != 0 && direction == 0) direction = step;
+      EXPECT_TRUE(step == 0 || step == direction) << "the ball went back, seed " << seed;
+      last = p.ballPos;
+    }
+    EXPECT_TRUE(game.outEvent.active || !IsOwnId(game.ballHolder)) << "seed " << seed << ": " << game.ballHolder;
+  }
+}
+
+TEST(HelpClaims, TheFallCountRunsOverTheWholeMatch) {
+  // Topic 12 and the fall lesson: the count is not drawn again when the ball changes
+  // hands, so a player can fall right after he gets the ball.
+  MatchRig rig;
+  rig.KickOff();
+  GiveBall(4, true);
+  rig.Key("4");
+  rig.Tick(10);
+  const int32_t left = game.fallCountdown;
+  GiveBall(101, true);
+  rig.Tick(4);
+  GiveBall(5, true);
+  rig.Key("5");
+  EXPECT_EQ(game.fallCountdown, left) << "the count goes on where it stood";
+  game.fallCountdown = 1;
+  ASSERT_TRUE(rig.TickUntil([] { return game.ownPlayers[4].fallen != 0; }, 10)) << "the new holder falls at once";
+}
+
+TEST(HelpClaims, WhereTheOpponentsBallIsHeard) {
+  // Topic 3: left or right by column, in the middle in the player's own column, in front
+  // of him or behind him. Your 4 stands in row 3, column 3.
+  const struct {
+    int holder;
+    int pan;
+  } cases[] = {{104, 0}, {109, 0}, {107, -2000}, {105, -2000}, {106, 2000}, {103, 2000}};
+  for (const auto& c : cases) {
+    MatchRig rig;
+    rig.KickOff();
+    GiveBall(4, false);
+    rig.Key("4");
+    const std::size_t mark = rig.Mark();
+    GiveBall(c.holder, true);
+    EXPECT_EQ(game.ballPan, c.pan) << "their " << c.holder - 100;
+    const int loop = rig.IndexOf(mark, "loop", L1("ball"));
+    ASSERT_GE(loop, 0);
+    EXPECT_EQ(rig.lines[static_cast<std::size_t>(loop)].Int("pan"), c.pan) << "their " << c.holder - 100;
+  }
+}
+
+TEST(HelpClaims, TheCrowdKeysStartAtTheTopAndMoveTheCrowdStepsAndShouts) {
+  // Topic 15 and the README: the crowd starts at its loudest (Page Up changes nothing);
+  // Page Down lowers the crowd beds, the steps and breathing around the player and the
+  // shouts; Page Up brings them back no higher than the loudest. The next match starts
+  // its crowd at the loudest again, while steps and shouts keep the level.
+  MatchRig rig;
+  rig.KickOff();
+  rig.Key("PageUp");
+  EXPECT_EQ(game.crowdVolume, 0);
+  std::size_t mark = rig.Mark();
+  rig.Key("PageDown");
+  EXPECT_EQ(game.crowdVolume, -100);
+  for (const char* bed : {"bgrn1", "back"}) {
+    const int at = rig.IndexOf(mark, "resume", L1(bed));
+    ASSERT_GE(at, 0) << bed;
+    EXPECT_EQ(rig.lines[static_cast<std::size_t>(at)].Int("vol"), -100) << bed;
+  }
+  auto heardAt = [&](std::size_t from, std::string_view part) {
+    int n = 0;
+    for (std::size_t i = from; i < rig.lines.size(); ++i) {
+      const testkit::TraceLine& l = rig.lines[i];
+      if ((l.ev == "loop" || l.ev == "play") && l.Str("name").find(part) != std::string::npos) {
+        EXPECT_EQ(l.Int("vol"), -100) << l.Str("name");
+        ++n;
+      }
+    }
+    return n;
+  };
+  mark = rig.Mark();
+  GiveBall(4, true);  // the player's own: steps, breathing and runs around him
+  rig.Key("4");
+  EXPECT_GE(heardAt(mark, "\\stp") + heardAt(mark, "\\br") + heardAt(mark, "\\run"), 2);
+  mark = rig.Mark();
+  rig.Tick(160);
+  EXPECT_GE(heardAt(mark, "\\e"), 2) << "shouts from the stands";
+  rig.Key("Esc");
+  mark = rig.Mark();
+  ASSERT_TRUE(rig.Start(1));
+  const int crowd = rig.IndexOf(mark, "loop", L1("bgrn1"));
+  ASSERT_GE(crowd, 0);
+  EXPECT_EQ(rig.lines[static_cast<std::size_t>(crowd)].Int("vol"), 0) << "the next match's crowd";
+  rig.KickOff();
+  mark = rig.Mark();
+  GiveBall(4, true);
+  rig.Key("4");
+  EXPECT_GE(heardAt(mark, "\\stp") + heardAt(mark, "\\br") + heardAt(mark, "\\run"), 2) << "the next match's steps";
+  for (int i = 0; i < 5; ++i) rig.Key("PageUp");
+  EXPECT_EQ(game.crowdVolume, 0);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@ inline void WriteMenuFiles(const GameDir& dir, int soundMs = 100) {
   for (int lesson : {1, 2})
     for (const std::string& name : LessonSoundNames(lesson)) dir.WriteSound(name, soundMs);
   for (const SpeakerTestEntry& e : SpeakerTestEntries()) dir.WriteNoise(e.name, 300);
+  dir.WriteSound(kSpeakerTestHrtfHint, soundMs);
   // A silent background loop, so that what is measured is the phrase alone.
   std::vector<uint8_t> silence = MakeWav(22050, 1, std::vector<int16_t>(2205, 0));
   vgz::ScrambleHeader(silence.data(), silence.size());

@@ -112,12 +112,33 @@ TEST_F(Menus, FinalScoreSpeaksAndReturnsAfterASecond) {
   EXPECT_EQ(r.LastState().Int("screen"), SCREEN_MAIN_MENU);
 }
 
-TEST_F(Menus, SendScoreWithNoPointsDoesNothing) {
+TEST_F(Menus, SendScoreWithNoPointsSaysThereIsNothingToSend) {
   testkit::SimResult r = Run("tick 4\nkey Up\nkey Up\nkey Up\nkey Up\ntick\nkey Enter\ntick 5\ndump\n");
   EXPECT_EQ(r.LastState().Int("mainMenuIndex"), 6);
   EXPECT_EQ(r.LastState().Int("screen"), SCREEN_MAIN_MENU);
-  EXPECT_EQ(Played(r).back(), "menu\\send_score.vgz");
+  EXPECT_EQ(Played(r).back(), "menu\\nothing_to_send.vgz");
+  EXPECT_TRUE(r.Has("stop", "menu\\send_score.vgz")) << "the item's own phrase gives way to the answer";
   EXPECT_FALSE(r.Has("load", "game\\check_connected.vgz"));
+}
+
+TEST_F(Menus, ThePassCueLessonPlaysItsThreeChimesCentreRightLeft) {
+  // Lesson 1's explanation 5, Enter: the match's three chimes in turn, where the match
+  // places them; a key in the middle stops them.
+  const std::string toPassCue = "tick 4\nkey Down\nkey Down\nkey Down\nkey Enter\ntick 4\nkey Enter\n" +
+                                std::string("key Down\n") + "key Down\nkey Down\nkey Down\nkey Down\n";
+  testkit::SimResult r = Run(toPassCue + "dump\nkey Enter\ntick 20\ndump\nkey Enter\ntick 1\nkey Down\ntick 20\n");
+  ASSERT_EQ(r.Events("state")[0].Int("lessonIndex"), 5);
+  std::vector<std::pair<std::string, int64_t>> chimes;
+  for (const testkit::TraceLine& l : r.lines)
+    if (l.ev == "play" && l.Str("name").rfind("Level1\\pass", 0) == 0) chimes.push_back({l.Str("name"), l.Int("pan")});
+  const std::vector<std::pair<std::string, int64_t>> tour = {
+      {"Level1\\pass1.vgz", 0}, {"Level1\\pass2.vgz", 5000}, {"Level1\\pass3.vgz", -5000}};
+  ASSERT_GE(chimes.size(), 4u);
+  EXPECT_EQ(std::vector(chimes.begin(), chimes.begin() + 3), tour) << "each after the one before has ended";
+  for (const testkit::TraceLine& l : r.lines)
+    if (l.ev == "play" && l.Str("name").rfind("Level1\\pass", 0) == 0) EXPECT_EQ(l.Int("vol"), -300);
+  EXPECT_EQ(chimes.size(), 4u) << "the second tour was cut after its first chime by Down";
+  EXPECT_EQ(r.Events("state")[1].Int("lessonChimeStep"), 0) << "the tour ends after the third chime";
 }
 
 TEST_F(Menus, MatchTimeChoosesTheLengthOfAHalf) {

@@ -59,6 +59,8 @@ TEST(SpeakerTest, FourPhrasesPlacedAndPlayedInOrder) {
     previousSleep = end + 1;
     heard.push_back(Slice(all, r.lines[static_cast<std::size_t>(play)].t, r.lines[static_cast<std::size_t>(end)].t));
   }
+  // With HRTF on (the default) the player on loudspeakers is told how to turn it off.
+  EXPECT_GT(r.IndexOf("playwait", "TestSpk\\hrtf_off.vgz"), previousSleep);
   EXPECT_EQ(r.LastState().Int("screen"), SCREEN_MAIN_MENU);
   EXPECT_EQ(testkit::Played(r).back(), "menu\\test_speakers.vgz");
   // Entered and left inside one key press, the test screen still shows in the trace.
@@ -77,14 +79,27 @@ TEST(SpeakerTest, FourPhrasesPlacedAndPlayedInOrder) {
   EXPECT_GT(std::abs(rearBalance - frontBalance), 3.0);
 }
 
+TEST(SpeakerTest, WithHrtfOffTheHintIsNotSaid) {
+  testkit::GameDir dir;
+  testkit::WriteMenuFiles(dir);
+  dir.WriteText("settings.ini", "hrtf = 0\n");
+  testkit::SimResult r = testkit::RunScript(dir.path(), "key Ctrl\ntick 4\nkey Up\nkey Up\nkey Up\nkey Enter\ndump\n");
+  EXPECT_TRUE(r.Has("end", "TestSpk\\f_right1.vgz"));
+  EXPECT_FALSE(r.Has("load", "TestSpk\\hrtf_off.vgz"));
+  EXPECT_EQ(r.LastState().Int("screen"), SCREEN_MAIN_MENU);
+}
+
 TEST(SpeakerTest, AMissingPhraseKeepsThePlayerInTheMainMenu) {
   testkit::GameDir dir;
   testkit::WriteMenuFiles(dir);
-  dir.Remove("TestSpk\\f_left1.vgz");
-  testkit::SimResult r = testkit::RunScript(dir.path(), "key Ctrl\ntick 4\nkey Up\nkey Up\nkey Up\nkey Enter\ndump\n");
-  EXPECT_FALSE(r.Has("playwait"));
-  EXPECT_TRUE(r.Has("release", "TestSpk\\f_left.vgz"));
-  EXPECT_EQ(r.LastState().Int("screen"), SCREEN_MAIN_MENU);
+  for (const char* missing : {"TestSpk\\f_left1.vgz", kSpeakerTestHrtfHint}) {
+    testkit::WriteMenuFiles(dir);
+    dir.Remove(missing);
+    testkit::SimResult r = testkit::RunScript(dir.path(), "key Ctrl\ntick 4\nkey Up\nkey Up\nkey Up\nkey Enter\ndump\n");
+    EXPECT_FALSE(r.Has("playwait")) << missing;
+    EXPECT_TRUE(r.Has("release", "TestSpk\\f_left.vgz")) << missing;
+    EXPECT_EQ(r.LastState().Int("screen"), SCREEN_MAIN_MENU) << missing;
+  }
 }
 
 }  // namespace

@@ -63,7 +63,7 @@ TEST(Startup, TwelveBytesOfProfileStartTheGame) {
   EXPECT_EQ(s.Str("playerLastName"), "Cd");
   EXPECT_EQ(s.Str("playerLogin"), "ghi");
   EXPECT_NE(s.Int("speechMessage"), 0);
-  EXPECT_EQ(r.Events("load").size(), 12u + 7u + 64u + 4u + 1u) << "four menu sets and the intro";
+  EXPECT_EQ(r.Events("load").size(), 13u + 7u + 64u + 4u + 1u) << "four menu sets and the intro";
 }
 
 TEST(Startup, AMissingMenuSoundEndsTheGameWithOneMessage) {

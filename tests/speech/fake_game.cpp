@@ -1,8 +1,8 @@
 // A stand-in for the game in the relay tests: a window titled "Kickvox" that runs the
 // game's side of the relay protocol on commands read from standard input, one a line:
-//   start | speak <text> | silence | stop | quit
+//   start | speak <text> | silence | stop | quit | copy <text> (the player copies) | clipboard
 // and reports on standard output: "ready", "started known|none", "notify <code> known|none",
-// "spoke", "silenced", "stopped".
+// "spoke", "silenced", "stopped", "copied", "clipboard <text>".
 #include <QApplication>
 #include <QSocketNotifier>
 #include <cstdio>
@@ -11,6 +11,7 @@
 
 #include "game/shell/game_state.h"
 #include "game/speech/relay.h"
+#include "platform/clipboard.h"
 #include "platform/registry.h"
 
 
@@ -31,6 +32,11 @@ void Command(const std::string& line) {
   } else if (line == "stop") {
     RelayStop();
     std::printf("stopped\n");
+  } else if (line.rfind("copy ", 0) == 0) {
+    platform::ClipboardSetText(line.substr(5));
+    std::printf("copied\n");
+  } else if (line == "clipboard") {
+    std::printf("clipboard %s\n", platform::ClipboardText().c_str());
   } else if (line == "quit") {
     QCoreApplication::quit();
   }

@@ -99,6 +99,27 @@ TEST_F(RelayTest, AnnouncesSpeaksTheClipboardTextAndQuitsOnCode2) {
   EXPECT_EQ(platform::FindWindowByTitle("Kickvox speech"), 0u);
 }
 
+TEST_F(RelayTest, ThePlayersClipboardComesBackOnceTheRelayHasReadTheText) {
+  StartRelay();
+  ASSERT_TRUE(WriteLine(game, "copy my own notes"));
+  ASSERT_TRUE(WaitForLine(game, "copied", 2000));
+  ASSERT_TRUE(WriteLine(game, "speak Your partner wrote"));
+  ASSERT_TRUE(WaitForLine(game, "spoke", 6000));
+  EXPECT_TRUE(WaitForLog("say Your partner wrote\n")) << ReadAll(log);
+  ASSERT_TRUE(WriteLine(game, "clipboard"));
+  EXPECT_TRUE(WaitForLine(game, "clipboard my own notes", 2000));
+  // Two requests in a row (the second may arrive while the first waits for the relay):
+  // the last one is spoken and the player's text is back after both.
+  ASSERT_TRUE(WriteLine(game, "speak one"));
+  ASSERT_TRUE(WriteLine(game, "speak two"));
+  ASSERT_TRUE(WaitForLine(game, "spoke", 6000));
+  ASSERT_TRUE(WaitForLine(game, "spoke", 6000));
+  const std::string spoken = ReadAll(log);
+  EXPECT_EQ(spoken.substr(spoken.size() - 8), "say two\n") << spoken;
+  ASSERT_TRUE(WriteLine(game, "clipboard"));
+  EXPECT_TRUE(WaitForLine(game, "clipboard my own notes", 2000));
+}
+
 TEST_F(RelayTest, SecondRequestCutsOffTheFirstAndSilenceWaitsForTheRelay) {
   StartRelay();
   const std::string first = "The home team attacks on the left wing and the crowd rises";

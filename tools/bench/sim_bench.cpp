@@ -53,7 +53,7 @@ void TwentyVoices(const std::string& dir, int gameSeconds) {
                         "menu\\arrows.vgz", "score\\say_final_score.vgz", "game\\game_intro.vgz",
                         "difficulty\\difficulty_arrows.vgz", "Levels\\level_arrows.vgz", "score\\thousand.vgz"};
   const char* spatial[] = {"level1\\steps.vgz", "level1\\ball.vgz", "level1\\hook.vgz", "level1\\fall.vgz",
-                           "level1\\up.vgz", "level1\\hey.vgz", "level1\\goal1.vgz", "level1\\goal2.vgz",
+                           "level1\\up.vgz", "level1\\pass2.vgz", "level1\\goal1.vgz", "level1\\goal2.vgz",
                            "TestSpk\\f_left.vgz", "TestSpk\\f_right.vgz"};
   SoundHandle voices[20] = {};
   int n = 0, pan = -9000;

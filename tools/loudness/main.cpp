@@ -2,6 +2,9 @@
 //   kickvox-loudness --wav REC.wav < intervals   one "startMs endMs" a line in, the loudness
 //                                                 (LUFS, ungated, both channels) of each out
 //   kickvox-loudness --files F.vgz ...            integrated loudness and true peak of game files
+//   kickvox-loudness --peaks REC.wav             samples at full scale, sample and true peak,
+//                                                 100 ms blocks whose samples pass -1 dBFS
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -67,6 +70,52 @@ int Intervals(const std::string& path) {
   return 0;
 }
 
+// A whole rendered match: read in 100 ms blocks; the true peak (4x oversampling) is
+// looked for only in blocks whose samples pass -12 dBFS (no overshoot between samples
+// comes near 12 dB), elsewhere the samples' own peak stands for it.
+int Peaks(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  unsigned char h[kHeaderBytes];
+  if (!in.read(reinterpret_cast<char*>(h), kHeaderBytes) || std::memcmp(h + 8, "WAVE", 4) != 0 ||
+      (h[22] | (h[23] << 8)) != 2) {
+    std::cerr << "kickvox-loudness: " << path << " is not a 16-bit stereo WAV\n";
+    return 1;
+  }
+  const std::size_t blockFrames = Le32(h + 24) / 10;
+  std::vector<int16_t> block(blockFrames * 2);
+  constexpr int kGuard = 16;  // samples of the last block kept for the interpolator
+  std::vector<float> channel[2];
+  long long fullScale = 0, blocks = 0, hotBlocks = 0;
+  double samplePeak = 0, truePeakDb = soundgen::kSilentLufs;
+  long long truePeakBlock = 0;
+  const double minusOne = 32768.0 * std::pow(10.0, -1.0 / 20.0), minusTwelve = 32768.0 * std::pow(10.0, -12.0 / 20.0);
+  while (in.read(reinterpret_cast<char*>(block.data()), static_cast<std::streamsize>(block.size() * 2))) {
+    ++blocks;
+    double peak = 0;
+    for (int16_t v : block) {
+      peak = std::max(peak, std::fabs(static_cast<double>(v)));
+      fullScale += v == 32767 || v == -32768;
+    }
+    samplePeak = std::max(samplePeak, peak);
+    hotBlocks += peak > minusOne;
+    for (int c = 0; c < 2; ++c) {
+      std::vector<float>& s = channel[c];
+      if (s.size() > kGuard) s.erase(s.begin(), s.end() - kGuard);
+      for (std::size_t f = 0; f < blockFrames; ++f) s.push_back(static_cast<float>(block[f * 2 + c] / 32768.0));
+      if (peak <= minusTwelve) continue;
+      const double tp = soundgen::TruePeakDb(s);
+      if (tp > truePeakDb) truePeakBlock = blocks - 1;
+      truePeakDb = std::max(truePeakDb, tp);
+    }
+  }
+  if (samplePeak > 0) truePeakDb = std::max(truePeakDb, 20.0 * std::log10(samplePeak / 32768.0));
+  std::printf("full_scale_samples %lld\nsample_peak_dbfs %.2f\ntrue_peak_dbtp %.2f\ntrue_peak_at_ms %lld\n"
+              "blocks %lld\nblocks_above_minus1 %lld\n",
+              fullScale, samplePeak > 0 ? 20.0 * std::log10(samplePeak / 32768.0) : soundgen::kSilentLufs,
+              truePeakDb, truePeakBlock * 100, blocks, hotBlocks);
+  return 0;
+}
+
 int Files(int argc, char** argv, int first) {
   for (int i = first; i < argc; ++i) {
     std::ifstream in(argv[i], std::ios::binary);
@@ -95,6 +144,7 @@ int Files(int argc, char** argv, int first) {
 int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "--wav") return Intervals(argv[2]);
   if (argc >= 2 && std::string(argv[1]) == "--files") return Files(argc, argv, 2);
-  std::cerr << "usage: kickvox-loudness --wav REC.wav < intervals | --files FILE...\n";
+  if (argc == 3 && std::string(argv[1]) == "--peaks") return Peaks(argv[2]);
+  std::cerr << "usage: kickvox-loudness --wav REC.wav < intervals | --files FILE... | --peaks REC.wav\n";
   return 2;
 }

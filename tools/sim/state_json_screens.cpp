@@ -7,6 +7,7 @@ void AppendScreenState(JsonFields& f) {
       .Int("lessonsIndex", game.lessonsIndex)
       .Int("activeLesson", game.activeLesson)
       .Int("lessonIndex", game.lessonIndex)
+      .Int("lessonChimeStep", game.lessonChimeStep)
       .Int("matchTimeIndex", game.matchTimeIndex)
       .Int("speechPos", game.speechPos)
       .Ints("speechQueue", game.speechQueue);

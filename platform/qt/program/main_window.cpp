@@ -153,7 +153,13 @@ bool DevivavDlg::eventFilter(QObject* watched, QEvent* event) {
     DeliverHeldKeysLater();
     return true;
   }
-  return PreTranslateMessage(m) || QDialog::eventFilter(watched, event);
+  if (PreTranslateMessage(m)) return true;
+  // A chat box never types Tab: the line goes to the partner and is read aloud, where a
+  // tab is only noise. (The dialog's own Tab would move the focus without the partner
+  // hearing it, so the key does nothing here.)
+  const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+  if (tab && (watched == chat_.input || watched == chat_.messages)) return true;
+  return QDialog::eventFilter(watched, event);
 }
 
 void DevivavDlg::DeliverHeldKeysLater() {

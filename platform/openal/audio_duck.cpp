@@ -1,0 +1,53 @@
+// Speech over the game, as a broadcast mix does it: the beds, the ball and the effects
+// go down while a phrase plays, so that every phrase, the shortest answer to a key
+// included, stands clear of what plays under it. Cues keep their level.
+#include <cmath>
+
+#include "platform/openal/openal_state.h"
+
+namespace platform {
+namespace {
+
+void ApplyToAll() {
+  for (AudioBuffer* b : audio.live)
+    if (b->mix == AudioMix::kDucked && b->sourceCount > 0) ApplyGains(b);
+}
+
+bool AnySpeechPlaying() {
+  for (const AudioBuffer* b : audio.live)
+    if (b->mix == AudioMix::kSpeech && b->sourceCount > 0 && BufferPlaying(b)) return true;
+  return false;
+}
+
+}  // namespace
+
+void AudioSetMix(AudioBuffer* b, AudioMix mix) {
+  if (!b || b->sourceCount == 0) return;
+  b->mix = mix;
+  ApplyGains(b);
+}
+
+float AudioDuckGain() { return static_cast<float>(std::pow(10.0, audio.duckDb / 20.0)); }
+
+void DuckForSpeech() {
+  audio.duckHoldMs = kAudioDuckHoldMs;
+  if (audio.duckDb == kAudioDuckDb) return;
+  audio.duckDb = kAudioDuckDb;
+  ApplyToAll();
+}
+
+void DuckAdvance(double elapsedMs) {
+  if (audio.duckDb == 0) return;
+  if (AnySpeechPlaying()) {
+    audio.duckHoldMs = kAudioDuckHoldMs;
+    return;
+  }
+  if (audio.duckHoldMs > 0) {
+    audio.duckHoldMs -= elapsedMs;
+    return;
+  }
+  audio.duckDb = std::fmin(0.0, audio.duckDb - kAudioDuckDb * elapsedMs / kAudioDuckReleaseMs);
+  ApplyToAll();
+}
+
+}  // namespace platform
