@@ -1,12 +1,19 @@
 #pragma once
-// The match against the computer: the front door for the shell, the screens,
-// the help pages and the saved game.
+// The match: the front door for the shell, the screens, the help pages, the saved game,
+// and a mode that plays the match its own way (match_mode.h).
 #include <cstdint>
 
 #include <span>
 
+#include "game/audio/sound.h"
+#include "game/match/match_fields.h"
+#include "game/match/match_mode.h"
+#include "game/match/match_players.h"
 #include "game/match/match_sound_table.h"
 #include "platform/keys.h"
+
+inline constexpr int kOwnKeeper = 11;
+inline constexpr int kCpuKeeper = 111;
 
 // Loads the match sounds and starts the kick-off; false when a sound is missing.
 [[nodiscard]] bool MatchStart();
@@ -33,3 +40,44 @@ void DrawMatchParameters();
 void ResumeMatch();
 // key: kKey0..kKey9 or kKeyEnter; any other code selects nobody.
 void SelectPlayer(uint32_t key);
+
+// What a mode drives: it runs the match's tick and keys its own way over these.
+[[nodiscard]] OwnPlayer* ControlledPlayer();  // first controlled, or null
+// Sounds by index.
+[[nodiscard]] SoundHandle Snd(int index);
+[[nodiscard]] SoundHandle Snd3D(int index);
+void StopCommentary();
+void StopPassCues();
+void StartCrowd(int32_t volume);  // both crowd loops and the 3D bed, 300 ms apart
+// Counts drawn at the start of a match and again when they run out.
+[[nodiscard]] int32_t DrawCtrlAllowance();
+[[nodiscard]] int32_t DrawReactionCountdown();
+[[nodiscard]] int32_t DrawFallCountdown();
+// The one place where this side decides who holds the ball (the mode's hooks around it).
+void GiveBall(int id, bool openPlay);
+// The hand-over without the bookkeeping and the hooks (a hand-over decided elsewhere).
+void TakeOver(int id, bool openPlay);
+void AnnounceHolder();
+void CpuBallSound();
+// Open play's beat: the step every second tick, a crowd shout every 51st.
+void StepAndCrowd();
+// The end of a goal celebration and the restart that follows; true while one runs.
+bool CelebrationTick();
+// Referee sequences and goals. The first call starts a sequence; the tick calls
+// it again with the stored kind until it ends.
+void RefereeEvent(RefereeKind kind);
+void RestartEvent(RestartKind kind);
+void OutEvent(int cell);
+// The other side's referee, out and restart calls played on this side.
+void RefereeFollow(RefereeKind kind);
+void OutFollow(int value);  // cell + 10000 (offside) or + 20000 (out); starts the sequence
+void OutFollowStep();       // the tick's next step
+void RestartFollow(RestartKind kind);
+// A sequence or a goal celebration runs: play, the clock and most keys stand still.
+[[nodiscard]] bool SequenceRunning();
+// The celebration of a goal by scorer; the tick waits for it to end.
+void GoalScored(Team scorer);
+// Clock and halves.
+[[nodiscard]] bool AdvanceClock();
+void EndOfHalf();
+void HalfTransition();

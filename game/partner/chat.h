@@ -6,15 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "game/partner/partner.h"
+
 // Loads the chat sounds and starts the chat afresh; false when a sound is missing. The
 // caller then sets the screen.
 [[nodiscard]] bool EnterChat();
-// The first tick activates the chat: welcome, chatMode set, the controls shown.
-void ChatTick();
-// A key-down while chatMode is set that the chat keeps for itself (the rest go to the
-// focused box). True for those keys.
-[[nodiscard]] bool IsChatKey(uint32_t key);
-void ChatKey(uint32_t key);
 // F3 or the partner's "~": back into the match, the partner told.
 void LeaveChat();
 // The end of the match while the chat is open: the controls and sounds go, no resume.

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "game/partner/partner.h"
 #include "game/partner/partner_fields.h"
 #include "game/partner/service_replies.h"
 
@@ -12,11 +13,8 @@ inline constexpr std::size_t kServiceReplyMax = 10000;
 
 // The requests as sent below the base URL, every value percent-encoded. The wait
 // request keeps the four spaces of its template, sent as %20.
-[[nodiscard]] std::string ServiceWaitUrl(std::string_view base, std::string_view login, std::string_view installationId,
-                                         std::string_view firstName, std::string_view lastName);
 [[nodiscard]] std::string ServiceShowUrl(std::string_view base, std::string_view login);
 [[nodiscard]] std::string ServiceChooseUrl(std::string_view base, std::string_view login, std::string_view chosen);
-[[nodiscard]] std::string ServiceRemoveUrl(std::string_view base, std::string_view login);
 
 // The requests from the game: each failure plays its sound to the end and leaves
 // partner play (false); ServiceRemove ignores the reply and every failure.

@@ -3,6 +3,7 @@
 // the selection screen before a match against a partner, and the way out of them.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // The partner menu: the on-line prompt, answered with Y or N.
 [[nodiscard]] bool EnterPartnerMenu();  // false when the prompt cannot be loaded
@@ -42,3 +43,25 @@ void LeavePartnerPlay();
 // pressed Escape during it (partner play is left here, and nothing of the abandoned step
 // is heard).
 [[nodiscard]] bool PartnerWaitAbandoned();
+
+// The networked match's screen and the chat's, for the dispatcher.
+void PartnerMatchTick();
+bool PartnerMatchKey(uint32_t key, int repeat, int leftHand);  // always true
+void PartnerMatchKeyUp(uint32_t key);
+// The first tick activates the chat: welcome, chatMode set, the controls shown.
+void ChatTick();
+// A key-down while chatMode is set that the chat keeps for itself (the rest go to the
+// focused box). True for those keys.
+[[nodiscard]] bool IsChatKey(uint32_t key);
+void ChatKey(uint32_t key);
+
+// The service's wait and remove requests as sent below the base URL, every value
+// percent-encoded (the score screen registers the player with them too). The wait
+// request keeps the four spaces of its template, sent as %20.
+[[nodiscard]] std::string ServiceWaitUrl(std::string_view base, std::string_view login, std::string_view installationId,
+                                         std::string_view firstName, std::string_view lastName);
+[[nodiscard]] std::string ServiceRemoveUrl(std::string_view base, std::string_view login);
+
+// The program is closing: the link closed (the player leaves the waiting list), every
+// sound of partner play, the match's and the chat's released.
+void ReleasePartnerPlay();

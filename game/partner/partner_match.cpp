@@ -6,8 +6,6 @@
 #include <string>
 
 #include "game/match/match.h"
-#include "game/match/match_internal.h"
-#include "game/match/match_mode.h"
 #include "game/partner/chat.h"
 #include "game/partner/partner_match_sound_table.h"
 #include "game/partner/peer_link.h"

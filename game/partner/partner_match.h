@@ -7,14 +7,13 @@
 #include <string>
 #include <string_view>
 
+#include "game/partner/partner.h"
+
 // Loads the 114 sounds, starts the crowd and time_1, resets the match; the guest
 // tosses the coin. False when a sound is missing. The caller sets the screen.
 [[nodiscard]] bool PartnerMatchStart();
-void PartnerMatchTick();
 // The match is on and in a half: not left, not past full time.
 [[nodiscard]] bool PartnerMatchLive();
-bool PartnerMatchKey(uint32_t key, int repeat, int leftHand);  // always true
-void PartnerMatchKeyUp(uint32_t key);
 
 void PartnerMatchAbort();                 // partner quit, a match connection lost
 void PartnerMatchClock(int32_t minutes);  // guest's clock

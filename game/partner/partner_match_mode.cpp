@@ -1,7 +1,6 @@
 // The networked match's rules, as the match reads them: values, and the moments at which
 // this side tells its partner or saves.
-#include "game/match/match_internal.h"
-#include "game/match/match_mode.h"
+#include "game/match/match.h"
 #include "game/partner/partner_match.h"
 #include "game/shell/game_state.h"
 #include "game/shell/random.h"

@@ -3,7 +3,7 @@
 // against the computer, then its own pause phrase and four more.
 #include <span>
 
-#include "game/match/match_sound_table.h"
+#include "game/match/match.h"
 
 inline constexpr int kPartnerMatchSoundCount = 114;
 static_assert(kPartnerMatchSoundCount <= kMatchSoundRoom, "the match keeps room for the networked match's sounds");

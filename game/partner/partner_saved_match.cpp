@@ -8,7 +8,6 @@
 #include <utility>
 
 #include "game/match/match.h"
-#include "game/match/match_internal.h"
 #include "game/partner/partner_match.h"
 #include "game/partner/partner_match_sound_table.h"
 #include "game/partner/peer_messages.h"

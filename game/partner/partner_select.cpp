@@ -3,6 +3,7 @@
 #include <span>
 #include <string_view>
 
+#include "game/partner/chat.h"
 #include "game/partner/matchmaking.h"
 #include "game/partner/partner.h"
 #include "game/partner/partner_match.h"
@@ -261,6 +262,23 @@ bool BeginPartnerMatch() {
   game.announcePending = 0;
   StopNumberSounds();
   return true;
+}
+
+void ReleasePartnerPlay() {
+  // Leaving the program leaves the waiting list and frees the peer ports.
+  PartnerLinkClose();
+  SoundSetStopAll(Sounds());
+  for (SoundHandle& h : game.partnerSounds) {
+    SoundRelease(h);
+    h = nullptr;
+  }
+  SoundRelease(game.checkConnectedSound);
+  game.checkConnectedSound = nullptr;
+  SoundReleaseListener(game.partnerListener);
+  game.partnerListener = nullptr;
+  game.partnerSoundsLoaded = 0;
+  // Closing the window in a match or in the chat: their sounds go with the rest.
+  ReleaseChatSounds();
 }
 
 bool PartnerWaitAbandoned() {

@@ -2,7 +2,7 @@
 
 #include "game/shell/game_state.h"
 #include "game/shell/settings.h"
-#include "game/partner/matchmaking.h"
+#include "game/partner/partner.h"
 #include "game/shell/service_request.h"
 #include "platform/http.h"
 

@@ -2,9 +2,7 @@
 #include <array>
 
 #include "game/match/match.h"
-#include "game/partner/chat.h"
 #include "game/partner/partner.h"
-#include "game/partner/partner_match.h"
 #include "game/profile/send_score.h"
 #include "game/screens/screens.h"
 #include "game/shell/game_state.h"

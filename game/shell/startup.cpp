@@ -1,8 +1,7 @@
 // Start-up, painting, help and tear-down of the main window.
 #include "common/profile/profile.h"
 #include "game/match/match.h"
-#include "game/partner/chat.h"
-#include "game/partner/peer_link.h"
+#include "game/partner/partner.h"
 #include "game/audio/plain_waves.h"
 #include "game/screens/screens.h"
 #include "game/screens/menu_sounds.h"
@@ -135,20 +134,7 @@ void WinHelp() {
 }
 
 void OnDestroy() {
-  // Leaving the program leaves the waiting list and frees the peer ports.
-  PartnerLinkClose();
-  SoundSetStopAll(game.partnerSounds);
-  for (SoundHandle& h : game.partnerSounds) {
-    SoundRelease(h);
-    h = nullptr;
-  }
-  SoundRelease(game.checkConnectedSound);
-  game.checkConnectedSound = nullptr;
-  SoundReleaseListener(game.partnerListener);
-  game.partnerListener = nullptr;
-  game.partnerSoundsLoaded = 0;
-  // Closing the window in a match or in the chat: their sounds go with the rest.
-  ReleaseChatSounds();
+  ReleasePartnerPlay();
   ReleaseMatchSounds();
   ReleaseMainMenuSounds();
   ReleaseDifficultySounds();

@@ -42,7 +42,9 @@ class RelayPlay : public ::testing::Test {
       case Place::HomeForwarding:
         EXPECT_TRUE(lab.Router("r" + name, "o", "203.0.113." + std::to_string(40 + n), "", lan));
         EXPECT_TRUE(lab.Computer(name, "r" + name, lan + ".2", lan + ".1"));
-        if (place == Place::HomeForwarding) EXPECT_TRUE(lab.Forward("r" + name, kPortBase, kPortBase + 7, lan + ".2"));
+        if (place == Place::HomeForwarding) {
+          EXPECT_TRUE(lab.Forward("r" + name, kPortBase, kPortBase + 7, lan + ".2"));
+        }
         break;
       case Place::TwoRouters: {
         const std::string outer = "192.168." + std::to_string(30 + n);
@@ -149,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(Homes, RelayLayouts,
                                            Layout{"HostForwardsThePorts", Place::HomeForwarding, Place::Home, false},
                                            Layout{"BothBehindRouters", Place::Home, Place::Home, true},
                                            Layout{"HostBehindTwoRouters", Place::TwoRouters, Place::Home, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // The relay goes in the middle of a match: both games end it once, without result.
 TEST_F(RelayPlay, TheRelayGoingEndsTheMatchOnceOnBothSides) {

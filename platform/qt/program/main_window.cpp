@@ -10,7 +10,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "game/partner/chat.h"
+#include "game/partner/partner.h"
 #include "game/shell/game_state.h"
 #include "game/shell/shell.h"
 #include "platform/audio.h"
