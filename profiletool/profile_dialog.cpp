@@ -43,13 +43,6 @@ void Message(QWidget* parent, const char* text, const char* caption) {
 
 std::string Trimmed(const QLineEdit* box) { return box->text().trimmed().toStdString(); }
 
-bool ValidLogin(std::string_view login) {
-  if (login.empty()) return false;
-  for (unsigned char c : login)
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'))) return false;
-  return true;
-}
-
 }  // namespace
 
 CZentroCfgDlg::CZentroCfgDlg(QWidget* parent, std::string dir) : QDialog(parent), dir_(std::move(dir)) {
@@ -134,7 +127,7 @@ void CZentroCfgDlg::OnOkClicked() {
       if (c < 0x20 || c == 0x7f) return Message(this, check.controlMessage, "Error!");
   }
   fields.login = Trimmed(loginBox);
-  if (!ValidLogin(fields.login) || fields.login.size() > profile::kMaxLoginChars)
+  if (!profile::ValidLogin(fields.login))
     return Message(this,
                    "You must tape your login by using numbers or letters only\n"
                    "Please note, this field can't be blank.",

@@ -1,5 +1,7 @@
 #include "service/values.h"
 
+#include "common/profile/login.h"
+
 namespace service {
 
 namespace {
@@ -8,13 +10,7 @@ bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7f; }
 
 }  // namespace
 
-bool IsLogin(std::string_view s) {
-  if (s.empty() || s.size() > kMaxLoginChars) return false;
-  for (char c : s) {
-    if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
-  }
-  return true;
-}
+bool IsLogin(std::string_view s) { return profile::ValidLogin(s); }
 
 bool IsInstallationId(std::string_view s) {
   if (s.empty() || s.size() > kMaxInstallationChars) return false;

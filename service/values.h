@@ -6,9 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "common/profile/login.h"
+
 namespace service {
 
-inline constexpr std::size_t kMaxLoginChars = 6;        // the profile's login
+inline constexpr std::size_t kMaxLoginChars = profile::kMaxLoginChars;
 inline constexpr std::size_t kMaxInstallationChars = 64;
 inline constexpr std::size_t kMaxTextBytes = 99;        // the game's 100-byte profile fields
 inline constexpr int kMaxPoints = 2;                    // a match gives 0, 1 or 2 points

@@ -7,12 +7,13 @@
 #include <string>
 #include <string_view>
 
+#include "common/profile/login.h"
+
 namespace profile {
 
 inline constexpr const char* kFileName = "config.dat";
 inline constexpr std::size_t kMaxProfileBytes = 999;  // the tool's 1000-byte buffer
 inline constexpr std::size_t kMaxFieldBytes = 99;     // the submission's 100-byte fields
-inline constexpr std::size_t kMaxLoginChars = 6;
 inline constexpr std::size_t kFirstReadMax = 10000;   // the game's first start-up read
 
 struct Fields {

@@ -2,6 +2,8 @@
 // the speech relay. The controls are the main window's (platform/chat_controls.h).
 #include "game/partner/chat.h"
 
+#include "common/text/trim.h"
+
 #include "game/partner/partner_match.h"
 #include "game/partner/peer_link.h"
 #include "game/shell/game_state.h"
@@ -15,13 +17,6 @@ namespace {
 using platform::ChatBox;
 
 SoundHandle ChatSound(int index) { return game.chatSounds[index]; }
-
-std::string_view Trim(std::string_view text) {
-  constexpr std::string_view kBlanks = " \t\r\n\v\f";
-  const std::size_t first = text.find_first_not_of(kBlanks);
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
-}
 
 // The partner's link reads a line that starts with one of these as a match message (a
 // goal, an out, leaving the chat): such a line travels behind one space.
@@ -111,7 +106,7 @@ std::string_view ChatLineToSend(std::string_view trimmed) {
 
 void SendChatLine() {
   const std::string typed = platform::ChatBoxText(ChatBox::Input);
-  std::string wire(Trim(typed));
+  std::string wire(text::Trim(typed));
   if (wire.empty()) return;
   const bool escaped = StartsAsMessage(wire);
   if (escaped) wire.insert(0, 1, ' ');
@@ -174,7 +169,7 @@ void SpeakInput() {
     return;
   }
   const std::string typed = platform::ChatBoxText(ChatBox::Input);
-  if (Trim(typed).empty()) {
+  if (text::Trim(typed).empty()) {
     SoundPlay(ChatSound(kChatCantSend), 0, 0);
     return;
   }

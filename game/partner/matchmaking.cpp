@@ -1,5 +1,6 @@
 #include "game/partner/matchmaking.h"
 
+#include "common/text/trim.h"
 #include "game/partner/partner.h"
 #include "game/partner/peer_link.h"
 #include "game/partner/peer_messages.h"
@@ -11,13 +12,6 @@
 namespace {
 
 using platform::PercentEncode;
-
-std::string_view Trim(std::string_view s) {
-  const std::size_t a = s.find_first_not_of(" \t\r\n");
-  if (a == std::string_view::npos) return {};
-  const std::size_t b = s.find_last_not_of(" \t\r\n");
-  return s.substr(a, b - a + 1);
-}
 
 // Sends one request; on a failure plays its sound, leaves partner play and gives false.
 bool Request(const std::string& url, std::string& body) {
@@ -58,7 +52,7 @@ std::string ServiceShowUrl(std::string_view base, std::string_view login) {
 std::string ServiceChooseUrl(std::string_view base, std::string_view login, std::string_view chosen) {
   std::string url(base);
   url.append("/kickvox/choose2.php?login=").append(PercentEncode(login));
-  url.append("&login2=").append(PercentEncode(Trim(chosen)));
+  url.append("&login2=").append(PercentEncode(text::Trim(chosen)));
   return url;
 }
 
@@ -94,7 +88,7 @@ bool ServiceShow() {
 
 bool ServiceChoose() {
   const PartnerEntry& entry = game.partnerList[static_cast<std::size_t>(game.partnerIndex)];
-  if (Trim(entry.login) == "0") return false;
+  if (text::Trim(entry.login) == "0") return false;
   std::string body;
   if (!Request(ServiceChooseUrl(GameSettings().serviceUrl, game.playerLogin, entry.login), body)) return false;
   std::array<std::string, 4> f = ParseChooseReply(body);

@@ -3,6 +3,7 @@
 #include <span>
 #include <string_view>
 
+#include "common/text/trim.h"
 #include "game/partner/chat.h"
 #include "game/partner/matchmaking.h"
 #include "game/partner/partner.h"
@@ -24,12 +25,6 @@ constexpr int32_t kRefreshTicks = 900;  // 45 seconds
 std::span<SoundHandle> Sounds() { return game.partnerSounds; }
 
 const PartnerEntry& Current() { return game.partnerList[static_cast<std::size_t>(game.partnerIndex)]; }
-
-std::string_view Trimmed(std::string_view s) {
-  const std::size_t a = s.find_first_not_of(" \t\r\n");
-  if (a == std::string_view::npos) return {};
-  return s.substr(a, s.find_last_not_of(" \t\r\n") - a + 1);
-}
 
 void ClearInvitation() {
   game.questionPending = 0;
@@ -133,7 +128,7 @@ void AnnounceEntry() {
 void SpeakEntry() {
   if (game.partnerIndex == -1 || game.partnerIndex == game.partnerCount) return;
   const PartnerEntry& e = Current();
-  if (Trimmed(e.login) == "0") return;
+  if (text::Trim(e.login) == "0") return;
   RelaySilence();
   StopPartnerSoundsButBackground();
   // The relay speaks what reaches the clipboard; without a relay nothing is heard.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "common/profile/login.h"
+
 namespace {
 
 constexpr int32_t kTeamPlayers = 11;  // ids 1..11 in the sender's numbering, 101..111 the receiver's
@@ -191,7 +193,8 @@ InvitationRead ReadInvitation(std::string_view bytes, bool ended, Invitation& ou
   const std::size_t b = a == std::string_view::npos ? a : bytes.find('|', a + 1);
   const std::string_view login = bytes.substr(1, a == std::string_view::npos ? bytes.size() : a - 1);
   // A login longer than any partner's can be refused before the rest comes.
-  if (login.size() > 6 || (a != std::string_view::npos && !ValidPartnerLogin(login))) return InvitationRead::Invalid;
+  if (login.size() > profile::kMaxLoginChars || (a != std::string_view::npos && !ValidPartnerLogin(login)))
+    return InvitationRead::Invalid;
   if (b == std::string_view::npos || !ended) return ended ? InvitationRead::Invalid : InvitationRead::Incomplete;
   out.login = std::string(login);
   out.firstName = CleanName(bytes.substr(a + 1, b - a - 1), kInvitationNameMax);
@@ -199,12 +202,7 @@ InvitationRead ReadInvitation(std::string_view bytes, bool ended, Invitation& ou
   return InvitationRead::Valid;
 }
 
-bool ValidPartnerLogin(std::string_view login) {
-  if (login.empty() || login.size() > 6) return false;
-  for (char c : login)
-    if (!((c >= 'a' && c <= 'z') || IsDigit(c))) return false;
-  return true;
-}
+bool ValidPartnerLogin(std::string_view login) { return profile::ValidLogin(login); }
 
 std::vector<PeerMessage> TakePeerMessages(PartnerChannel channel, bool hostSide, bool chatScreen, std::string& pending,
                                           PeerFlush flush) {

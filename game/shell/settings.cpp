@@ -6,6 +6,7 @@
 #include <sstream>
 #include <vector>
 
+#include "common/text/trim.h"
 #include "platform/files.h"
 #include "platform/random_bytes.h"
 
@@ -20,12 +21,7 @@ enum Key : unsigned { kServiceUrl, kInstallationId, kScoreKey, kPeerPortBase, kL
 constexpr std::array<const char*, kKeyCount> kKeyNames = {"serviceUrl", "installationId", "scoreKey",
                                                           "peerPortBase", "listenAddress", "hrtf"};
 
-std::string Trim(const std::string& s) {
-  const std::size_t a = s.find_first_not_of(" \t\r");
-  if (a == std::string::npos) return {};
-  const std::size_t b = s.find_last_not_of(" \t\r");
-  return s.substr(a, b - a + 1);
-}
+std::string Trim(const std::string& s) { return std::string(text::Trim(s)); }
 
 bool ParsePort(const std::string& value, int& port) {
   int v = 0;
