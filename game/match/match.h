@@ -15,6 +15,10 @@
 inline constexpr int kOwnKeeper = 11;
 inline constexpr int kCpuKeeper = 111;
 
+// The player's team holds the ball: ids 1..11 (and nobody, 0, before the first kick-off);
+// the other team's are 101..111.
+[[nodiscard]] constexpr bool OurSideHolds(int holder) { return holder < 100; }
+
 // Loads the match sounds and starts the kick-off; false when a sound is missing.
 [[nodiscard]] bool MatchStart();
 void MatchTick();

@@ -134,7 +134,7 @@ bool CelebrationTick() {
   // The side that conceded restarts. A mode may go by who conceded, not by the holder:
   // the other side's kick-off message may already have arrived.
   const MatchMode& mode = CurrentMatchMode();
-  const bool againstUs = mode.concededLast ? mode.concededLast() : game.ballHolder < 100;
+  const bool againstUs = mode.concededLast ? mode.concededLast() : OurSideHolds(game.ballHolder);
   RestartEvent(againstUs ? RestartKind::AfterCpuGoal : RestartKind::AfterOwnGoal);
   game.actionLock = 0;
   if (mode.actionEnded) mode.actionEnded();

@@ -108,7 +108,7 @@ void AnnounceHolder() {
 }
 
 void CpuBallSound() {
-  if (game.ballHolder < 12) return;
+  if (OurSideHolds(game.ballHolder)) return;
   if (CurrentMatchMode().otherBallNeedsSelection && game.selectedIndex < 0) return;  // nobody to place it from yet
   int controlledColumn = 0;
   int holderColumn = 0;
@@ -156,8 +156,8 @@ void TakeOver(int id, bool openPlay) {
   ResetPossession();
   const int old = game.ballHolder;
   if (openPlay && id != kOwnKeeper && id != kCpuKeeper) {
-    if (old < 12 && id > 100) SoundPlayWait(Snd(kMatchOwnLost), 0, 0);
-    if (old > 100 && id < 12) SoundPlayWait(Snd(kMatchCpuLost), 0, 0);
+    if (OurSideHolds(old) && !OurSideHolds(id)) SoundPlayWait(Snd(kMatchOwnLost), 0, 0);
+    if (!OurSideHolds(old) && OurSideHolds(id)) SoundPlayWait(Snd(kMatchCpuLost), 0, 0);
   }
   game.ballHolder = id;
   // A throw-in not taken is over once the ball moves on: a later tackle is no throw-in.

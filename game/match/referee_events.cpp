@@ -105,7 +105,7 @@ void Award(OutSequence& out, bool follow) {
   } else if (cell >= 0) {
     const int row = cell / kPitchCols;
     const int column = cell % kPitchCols;
-    if (game.ballHolder >= 100) {
+    if (!OurSideHolds(game.ballHolder)) {
       SoundPlayWait(Snd(kMatchOwnContinue), 0, 0);
       NearestPlayer(row, column, true);
     } else {
@@ -154,7 +154,7 @@ void RunReferee(MatchSequence& seq, RefereeKind kind, bool follow) {
   if (!PhrasesDone(seq, call.phrases)) return;
   if (follow) return;
   if (mode.catchFoulEndsAction && kind == RefereeKind::CatchFoul) game.actionLock = 0;
-  GiveBall(call.to != 0 ? call.to : (game.ballHolder < 100 ? 101 : 1), false);
+  GiveBall(call.to != 0 ? call.to : (OurSideHolds(game.ballHolder) ? 101 : 1), false);
 }
 
 }  // namespace
@@ -179,7 +179,7 @@ void RestartEvent(RestartKind kind) {
   switch (kind) {
     case RestartKind::GoalKick: GiveBall(kOwnKeeper, false); break;
     case RestartKind::SecondHalf:
-      GiveBall(game.ballHolder < 12 ? 1 : 101, false);
+      GiveBall(OurSideHolds(game.ballHolder) ? 1 : 101, false);
       game.clockSeconds = 0;
       game.halfOver = 0;
       game.clockMinutes = game.matchMinutes;
@@ -256,7 +256,7 @@ void RunOut(OutSequence& out, bool follow) {
     out.step = 3;
     return;
   }
-  if (h > 12 && mode.otherThrowInsHere) game.throwInPending = 1;  // the computer put it out: take it with Ctrl
+  if (!OurSideHolds(h) && mode.otherThrowInsHere) game.throwInPending = 1;  // the computer put it out: take it with Ctrl
   Award(out, follow);
 }
 

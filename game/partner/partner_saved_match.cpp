@@ -108,7 +108,7 @@ void PartnerMatchLoadAndSend() {
   (void)platform::RemoveFile(path);
   ClearForContinuing();
   TraceTransfer("sent");
-  Continue(m.ballHolder <= 11 ? 1 : 101, selectionKey);
+  Continue(OurSideHolds(m.ballHolder) ? 1 : 101, selectionKey);
   PartnerSendControl(std::string(kTransferLead) + SavedMatchFieldsText(m));
 }
 
@@ -143,7 +143,7 @@ void PartnerMatchApplyTransfer(const std::string& text) {
   SoundPlay(Snd(kPartnerMatchGameLoaded), 0, 0);
   game.loadInProgress = 0;
   // The guest's team had the ball (ids up to 11 in his numbering): the partner's 1 here.
-  Continue(m.ballHolder <= 11 ? 101 : 1, selectionKey);
+  Continue(OurSideHolds(m.ballHolder) ? 101 : 1, selectionKey);
   StopPassCues();
   PartnerTakeBall(game.ballHolder, false);
 }

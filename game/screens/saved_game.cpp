@@ -105,7 +105,7 @@ bool LoadSavedGame() {
   game.matchPoints = 0;
   game.outcomeCode = 10;
   game.level = 1;
-  game.ballHolder = game.ballHolder <= 11 ? 1 : 101;
+  game.ballHolder = OurSideHolds(game.ballHolder) ? 1 : 101;
   DrawMatchParameters();
   ResumeMatch();
   platform::ClockSleep(600);
