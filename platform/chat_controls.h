@@ -1,6 +1,6 @@
 #pragma once
 // The four chat controls of the main window: the captions "List of messages:" and
-// "Send message:", the read-only history (MyRich) and the input (MyRich2). Every text is
+// "Send message:", the read-only history and the input box. Every text is
 // plain: what a partner sends is shown as it stands, never read as markup.
 // Real: Qt widgets on the game's main window (platform/qt). Driver and tests: texts in
 // memory (platform/virtual). Without controls (none created) every call does nothing.

@@ -27,7 +27,7 @@ struct PartnerEntry {
 
 struct PartnerFields {
   // The peer link: for channel k its listening, accepted (host) and connecting
-  // (guest) socket objects, ServerSocket, ReceiveSocket and ClientSocket k.
+  // (guest) socket objects.
   platform::PeerSocket* serverSockets[kPeerChannels] = {};
   platform::PeerSocket* receiveSockets[kPeerChannels] = {};
   platform::PeerSocket* clientSockets[kPeerChannels] = {};

@@ -1,5 +1,5 @@
-// The peer link over the platform's sockets: ServerSocket, ReceiveSocket and
-// ClientSocket 0..7, the five channels over them, and the receive dispatch. Each
+// The peer link over the platform's sockets: the listening, accepted and connecting
+// socket of each port 0..7, the five channels over them, and the receive dispatch. Each
 // connection has one owner: the host reads only the connections the accepted invitation
 // and the inviter's match ports opened, the guest only its own; who is host is settled by
 // the invitation, never by the socket a read arrives on.

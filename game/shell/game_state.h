@@ -1,6 +1,6 @@
 #pragma once
-// The one record of every game variable. Zero-filled at start; every Part reads
-// and writes it directly on the game thread.
+// The one record of every game variable. Zero-filled at start; every room of the game
+// reads and writes it directly on the game thread.
 #include <cstdint>
 #include <string>
 
@@ -56,7 +56,7 @@ struct GameState : MatchFields, ScreenFields, PartnerFields, PartnerMatchState, 
   std::string configDir;   // the player's profile and settings
   std::string dataDir;     // the player's saved game and partner records
   std::string runtimeDir;  // the sound library's configuration of this run
-  platform::ChatControls* chatControls = nullptr;  // the two captions and MyRich, MyRich2
+  platform::ChatControls* chatControls = nullptr;  // the two captions, the history and the input box
 
   // Profile (read at start-up).
   std::string playerFirstName;

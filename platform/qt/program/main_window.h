@@ -12,10 +12,10 @@
 namespace platform {
 
 struct ChatControls {
-  QLabel* listCaption = nullptr;   // 10000 "List of messages:"
-  QTextEdit* messages = nullptr;   // 10001 MyRich, read-only
-  QLabel* sendCaption = nullptr;   // 10002 "Send message:"
-  QTextEdit* input = nullptr;      // 10003 MyRich2
+  QLabel* listCaption = nullptr;   // "List of messages:"
+  QTextEdit* messages = nullptr;   // the history, read-only
+  QLabel* sendCaption = nullptr;   // "Send message:"
+  QTextEdit* input = nullptr;      // the input box
 };
 
 }  // namespace platform
