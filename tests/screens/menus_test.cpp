@@ -135,8 +135,11 @@ TEST_F(Menus, ThePassCueLessonPlaysItsThreeChimesCentreRightLeft) {
       {"Level1\\pass1.vgz", 0}, {"Level1\\pass2.vgz", 5000}, {"Level1\\pass3.vgz", -5000}};
   ASSERT_GE(chimes.size(), 4u);
   EXPECT_EQ(std::vector(chimes.begin(), chimes.begin() + 3), tour) << "each after the one before has ended";
-  for (const testkit::TraceLine& l : r.lines)
-    if (l.ev == "play" && l.Str("name").rfind("Level1\\pass", 0) == 0) EXPECT_EQ(l.Int("vol"), -300);
+  for (const testkit::TraceLine& l : r.lines) {
+    if (l.ev == "play" && l.Str("name").rfind("Level1\\pass", 0) == 0) {
+      EXPECT_EQ(l.Int("vol"), -300);
+    }
+  }
   EXPECT_EQ(chimes.size(), 4u) << "the second tour was cut after its first chime by Down";
   EXPECT_EQ(r.Events("state")[1].Int("lessonChimeStep"), 0) << "the tour ends after the third chime";
 }
