@@ -53,12 +53,12 @@ void HalfTransition() {
   if (const MatchMode& mode = CurrentMatchMode(); mode.fullTime && mode.fullTime()) return;
   if (game.goalsPlayer > game.goalsComputer) {
     game.matchPoints = 2;
-    game.outcomeCode = 20;
+    game.outcomeCode = kOutcomeWon;
   } else if (game.goalsPlayer == game.goalsComputer) {
     game.matchPoints = 1;
   } else {
     game.matchPoints = 0;
-    game.outcomeCode = 30;
+    game.outcomeCode = kOutcomeLostToComputer;
   }
   LeaveMatch();
 }

@@ -238,7 +238,7 @@ bool MatchKeyDown(uint32_t key, int /*repeat*/, int leftHand) {
   }
   if (game.halfOver) return true;
   if (key == kKeyEscape) {
-    LeaveMatch();  // outcomeCode is still 10 and matchPoints 0: plain game over
+    LeaveMatch();  // outcomeCode is still kOutcomeGameOver and matchPoints 0: plain game over
     return true;
   }
   if (key >= kKeyNumpad0 && key <= kKeyNumpad9) key = kKey0 + (key - kKeyNumpad0);

@@ -148,7 +148,7 @@ bool PartnerMatchStart() {
   game.level = 2;
   game.selectedIndex = -1;
   game.matchPoints = 0;
-  game.outcomeCode = 10;
+  game.outcomeCode = kOutcomeGameOver;
   // The guest tosses the coin; off the match screen yet, so only the message goes out.
   if (!game.isHost) GiveBall(Random() % 2 == 0 ? 1 : 101, false);
   platform::TraceEvent("partner_match_start").Int("host", game.isHost).Int("ballHolder", game.ballHolder);
@@ -244,13 +244,13 @@ void PartnerMatchEnd() {
   if (!game.partnerMatchOn || game.matchLeft) return;
   if (game.goalsPlayer > game.goalsComputer) {
     game.matchPoints = 2;
-    game.outcomeCode = 20;
+    game.outcomeCode = kOutcomeWon;
   } else if (game.goalsPlayer == game.goalsComputer) {
     game.matchPoints = 1;
-    game.outcomeCode = 50;
+    game.outcomeCode = kOutcomeDrawnWithPartner;
   } else {
     game.matchPoints = 0;
-    game.outcomeCode = 40;
+    game.outcomeCode = kOutcomeLostToPartner;
   }
   Leave();
 }

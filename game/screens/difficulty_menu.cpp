@@ -19,7 +19,7 @@ bool StartMatchAtLevel(int32_t level) {
   const uint32_t from = game.screen;
   game.difficulty = level;
   game.matchPoints = 0;
-  game.outcomeCode = 10;
+  game.outcomeCode = kOutcomeGameOver;
   if (!EnterScreen(SCREEN_MATCH)) {
     SwitchScreen(from);
     return false;

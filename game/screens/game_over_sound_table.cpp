@@ -2,14 +2,16 @@
 
 #include <array>
 
+#include "game/shell/game_state.h"
+
 namespace {
 
 const std::array<OutcomeSound, 5> kOutcomeSounds = {{
-    {10, "game\\say_game_over.vgz"},  // abandoned, drawn against the computer, saved
-    {20, "game\\victory1.vgz"},       // won
-    {30, "game\\victory2.vgz"},       // lost against the computer
-    {40, "game\\victory3.vgz"},       // lost against a partner
-    {50, "level2\\drawn.vgz"},        // drawn against a partner
+    {kOutcomeGameOver, "game\\say_game_over.vgz"},
+    {kOutcomeWon, "game\\victory1.vgz"},
+    {kOutcomeLostToComputer, "game\\victory2.vgz"},
+    {kOutcomeLostToPartner, "game\\victory3.vgz"},
+    {kOutcomeDrawnWithPartner, "level2\\drawn.vgz"},
 }};
 
 const std::string kNone;
@@ -19,7 +21,7 @@ const std::string kNone;
 std::span<const OutcomeSound> OutcomeSounds() { return kOutcomeSounds; }
 
 const std::string& OutcomeSoundName(int32_t outcomeCode) {
-  if (outcomeCode < 20) {
+  if (outcomeCode < kOutcomeWon) {
     return kOutcomeSounds[0].name;
   }
   for (const OutcomeSound& o : kOutcomeSounds) {

@@ -103,7 +103,7 @@ bool LoadSavedGame() {
   // A restored match is a running match against the computer: the result of the
   // match played before it must not be announced or sent for this one.
   game.matchPoints = 0;
-  game.outcomeCode = 10;
+  game.outcomeCode = kOutcomeGameOver;
   game.level = 1;
   game.ballHolder = OurSideHolds(game.ballHolder) ? 1 : 101;
   DrawMatchParameters();

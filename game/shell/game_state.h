@@ -29,6 +29,16 @@ enum : uint32_t {
   SCREEN_MATCH_TIME = 105,
 };
 
+// How the last match ended (outcomeCode): the game-over screen's phrase. Plain numbers,
+// as a saved result would hold them.
+enum : int32_t {
+  kOutcomeGameOver = 10,     // abandoned, drawn against the computer, saved, or a match still on
+  kOutcomeWon = 20,
+  kOutcomeLostToComputer = 30,
+  kOutcomeLostToPartner = 40,
+  kOutcomeDrawnWithPartner = 50,
+};
+
 // Sizes of the menu sound sets loaded at start-up.
 inline constexpr int kMainMenuSoundCount = 13;
 inline constexpr int kDifficultySoundCount = 7;
