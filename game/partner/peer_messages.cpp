@@ -77,69 +77,85 @@ Token FirstToken(std::string_view t, PartnerChannel channel, bool hostSide) {
   return {t.size(), Cut::Open};
 }
 
+// Who reads a message: the host (the guest's messages), the guest, or either side.
+enum class Reader { Host, Guest, Either };
+// What follows the lead: nothing looked at, a number, the lead's last digit (typing
+// focus), a ball message's id and flag, or (exact) nothing at all.
+enum class Tail { Ignored, Number, LeadDigit, BallId, Exact };
+
+struct Rule {
+  PartnerChannel channel;
+  Reader reader;
+  std::string_view lead;  // the message starts with it
+  PeerOp op;
+  Tail tail = Tail::Ignored;
+  bool chatOnly = false;  // taken only on the chat screen
+};
+
+// The rules of every channel, first match wins; a chat line is what the event channel
+// matches with no rule (on the chat screen, and not starting with "$").
+constexpr Rule kRules[] = {
+    {PartnerChannel::Main, Reader::Host, "!", PeerOp::Handshake},
+    {PartnerChannel::Main, Reader::Either, "@", PeerOp::Clock, Tail::Number},
+    {PartnerChannel::Main, Reader::Either, "&", PeerOp::PartnerQuit},
+    {PartnerChannel::Event, Reader::Either, "#", PeerOp::OpenChat},
+    {PartnerChannel::Event, Reader::Either, "~", PeerOp::LeaveChat},
+    {PartnerChannel::Event, Reader::Either, "$1", PeerOp::TypingFocus, Tail::LeadDigit, true},
+    {PartnerChannel::Event, Reader::Either, "$2", PeerOp::TypingFocus, Tail::LeadDigit, true},
+    {PartnerChannel::Event, Reader::Either, "*", PeerOp::OutOfPlay, Tail::Number},
+    {PartnerChannel::Event, Reader::Either, "^", PeerOp::Goal},
+    {PartnerChannel::Event, Reader::Either, "&", PeerOp::Referee, Tail::Number},
+    {PartnerChannel::Announce, Reader::Either, "@", PeerOp::Restart, Tail::Number},
+    {PartnerChannel::Announce, Reader::Either, "#", PeerOp::TackleWon},
+    {PartnerChannel::Ball, Reader::Either, "*1", PeerOp::Pause, Tail::Exact},
+    {PartnerChannel::Ball, Reader::Either, "*2", PeerOp::Resume, Tail::Exact},
+    {PartnerChannel::Ball, Reader::Either, "!", PeerOp::Ball, Tail::BallId},
+    {PartnerChannel::Control, Reader::Host, "!", PeerOp::Invitation},
+    {PartnerChannel::Control, Reader::Either, "#1", PeerOp::SavingStarts},
+    {PartnerChannel::Control, Reader::Host, "#2", PeerOp::Transfer},
+    {PartnerChannel::Control, Reader::Host, "&", PeerOp::FullTime},
+    {PartnerChannel::Control, Reader::Host, "@", PeerOp::HalfOver},
+    {PartnerChannel::Control, Reader::Guest, "1", PeerOp::Accepted},
+    {PartnerChannel::Control, Reader::Guest, "2", PeerOp::Declined},
+    {PartnerChannel::Control, Reader::Guest, "#3", PeerOp::TransferApplied},
+    {PartnerChannel::Control, Reader::Guest, "#4", PeerOp::TransferFailed},
+};
+
+// A ball message's id, in the receiver's numbering, and its open-play flag; false for an
+// id that is no player (it would become nobody, or a negative id).
+bool BallId(std::string_view rest, PeerMessage& m) {
+  const std::size_t comma = rest.find(',');
+  const std::string_view id = rest.substr(0, comma);
+  const int32_t n = PeerNumber(id);
+  const bool own = n >= 1 && n <= kTeamPlayers, theirs = n >= 101 && n <= 100 + kTeamPlayers;
+  if (id.empty() || !(own || theirs)) return false;
+  // The sender's numbering: its own players 1..11 are the receiver's 101..111.
+  m.number = n < 99 ? n + 100 : n - 100;
+  m.flag = comma != std::string_view::npos && comma + 1 < rest.size() && rest[comma + 1] == '1';
+  return true;
+}
+
+bool Applies(const Rule& r, PartnerChannel channel, bool hostSide, bool chatScreen, std::string_view t) {
+  if (r.channel != channel || t.substr(0, r.lead.size()) != r.lead) return false;
+  if ((r.reader == Reader::Host && !hostSide) || (r.reader == Reader::Guest && hostSide)) return false;
+  return (!r.chatOnly || chatScreen) && (r.tail != Tail::Exact || t.size() == r.lead.size());
+}
+
 // One message by its first characters, as the channel's rules say; false: no rule matches.
 bool Classify(PartnerChannel channel, bool hostSide, bool chatScreen, std::string_view t, PeerMessage& m) {
   m.text = std::string(t);
   if (t.empty()) return false;
-  const std::string_view rest = t.substr(1);
-  switch (channel) {
-    case PartnerChannel::Main:
-      if (hostSide && t[0] == '!') m.op = PeerOp::Handshake;
-      else if (t[0] == '@') m.op = PeerOp::Clock, m.number = PeerNumber(rest);
-      else if (t[0] == '&') m.op = PeerOp::PartnerQuit;
-      else return false;
-      return true;
-    case PartnerChannel::Event:
-      if (t[0] == '#') m.op = PeerOp::OpenChat;
-      else if (t[0] == '~') m.op = PeerOp::LeaveChat;
-      else if (chatScreen && t[0] == '$' && t.size() >= 2 && (t[1] == '1' || t[1] == '2'))
-        m.op = PeerOp::TypingFocus, m.number = t[1] - '0';
-      else if (t[0] == '*') m.op = PeerOp::OutOfPlay, m.number = PeerNumber(rest);
-      else if (t[0] == '^') m.op = PeerOp::Goal;
-      else if (t[0] == '&') m.op = PeerOp::Referee, m.number = PeerNumber(rest);
-      else if (chatScreen && t[0] != '$') m.op = PeerOp::ChatLine;
-      else return false;
-      return true;
-    case PartnerChannel::Announce:
-      if (t[0] == '@') m.op = PeerOp::Restart, m.number = PeerNumber(rest);
-      else if (t[0] == '#') m.op = PeerOp::TackleWon;
-      else return false;
-      return true;
-    case PartnerChannel::Ball: {
-      if (t == "*1") return m.op = PeerOp::Pause, true;
-      if (t == "*2") return m.op = PeerOp::Resume, true;
-      if (t[0] != '!') return false;
-      const std::size_t comma = rest.find(',');
-      const std::string_view id = rest.substr(0, comma);
-      const int32_t n = PeerNumber(id);
-      // Only a player's id: any other number would become no player or a negative one.
-      const bool own = n >= 1 && n <= kTeamPlayers, theirs = n >= 101 && n <= 100 + kTeamPlayers;
-      if (id.empty() || !(own || theirs)) return false;
-      m.op = PeerOp::Ball;
-      // The sender's numbering: its own players 1..11 are the receiver's 101..111.
-      m.number = n < 99 ? n + 100 : n - 100;
-      m.flag = comma != std::string_view::npos && comma + 1 < rest.size() && rest[comma + 1] == '1';
-      return true;
-    }
-    case PartnerChannel::Control:
-      if (hostSide) {
-        if (t[0] == '!') m.op = PeerOp::Invitation;
-        else if (t.substr(0, 2) == "#1") m.op = PeerOp::SavingStarts;
-        else if (t.substr(0, 2) == "#2") m.op = PeerOp::Transfer;
-        else if (t[0] == '&') m.op = PeerOp::FullTime;
-        else if (t[0] == '@') m.op = PeerOp::HalfOver;
-        else return false;
-        return true;
-      }
-      if (t[0] == '1') m.op = PeerOp::Accepted;
-      else if (t[0] == '2') m.op = PeerOp::Declined;
-      else if (t.substr(0, 2) == "#1") m.op = PeerOp::SavingStarts;
-      else if (t.substr(0, 2) == "#3") m.op = PeerOp::TransferApplied;
-      else if (t.substr(0, 2) == "#4") m.op = PeerOp::TransferFailed;
-      else return false;
-      return true;
+  for (const Rule& r : kRules) {
+    if (!Applies(r, channel, hostSide, chatScreen, t)) continue;
+    m.op = r.op;
+    const std::string_view rest = t.substr(1);
+    if (r.tail == Tail::Number) m.number = PeerNumber(rest);
+    if (r.tail == Tail::LeadDigit) m.number = r.lead.back() - '0';
+    return r.tail != Tail::BallId || BallId(rest, m);
   }
-  return false;
+  if (channel != PartnerChannel::Event || !chatScreen || t[0] == '$') return false;
+  m.op = PeerOp::ChatLine;
+  return true;
 }
 
 }  // namespace
