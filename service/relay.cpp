@@ -149,7 +149,12 @@ std::string Relay::OnWait(const std::string& login, const std::string& address) 
   const std::string token = RandomHex(16);
   if (token.empty()) return {};
   tokens_[login] = Token{token, address, NowMs()};
-  return "|" + std::to_string(portBase_ + kControlOffset) + "|" + token;
+  // Appended piece by piece: GCC 12 warns falsely of an overlap in "|" + std::string.
+  std::string reply = "|";
+  reply += std::to_string(portBase_ + kControlOffset);
+  reply += '|';
+  reply += token;
+  return reply;
 }
 
 std::optional<std::string> Relay::For(const std::string& guest, const std::string& guestAddress,
