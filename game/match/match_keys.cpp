@@ -259,7 +259,9 @@ bool MatchKeyDown(uint32_t key, int repeat, int leftHand) {
     }
     return true;
   }
-  if (game.halfOver) return true;
+  // The networked host's break ends only when the guest says so: Escape must still leave
+  // a partner who never does.
+  if (game.halfOver && !(game.partnerMatchOn && key == kKeyEscape)) return true;
   if (key == kKeyEscape && game.partnerMatchOn) {
     PartnerQuit();
     return true;
