@@ -126,21 +126,10 @@ void ResetRecords(bool savedRecord) {
   for (const auto& entry : fs::directory_iterator(from, ec)) fs::remove_all(entry.path(), ec);
   if (savedRecord) {
     // The partner's match as this side saved it: its team ahead 2 to 1, late in the first half.
+    // In file order: pass direction, holder, goals both ways, minutes, clock, half, ...
     SavedMatch m;
-    m.passDir = 1;
-    m.ballHolder = 104;
-    m.goalsPlayer = 2;
-    m.goalsComputer = 1;
-    m.matchMinutes = 20;
-    m.clockMinutes = 7;
-    m.clockSeconds = 30;
-    m.half = 1;
-    m.directionCode = 1;
-    m.reactionCountdown = 7;
-    m.fallCountdown = 600;
-    m.controlledIndex = 3;
-    m.crowdVolume = -500;
-    m.difficulty = 6;
+    if (!DecodeSavedMatchFields("1|104|2|1|20|7|30|1|1|7|600|3|-500|6|", m, SavedRecordKind::Partner))
+      Fail("setup: the saved match does not decode");
     std::array<uint8_t, kSavedGameBytes> bytes{};
     if (!EncodeSavedMatch(m, bytes)) Fail("setup: the saved match does not encode");
     std::FILE* f = std::fopen((from / "bert.dat").c_str(), "wb");
