@@ -195,7 +195,9 @@ bool PartnerMatchKey(uint32_t key, int repeat, int leftHand) {
     if (key == kKeyP) PartnerResumeKey();
     return true;
   }
-  if (game.halfOver) return true;
+  // The host's break ends only when the guest says so: Escape must still leave a partner
+  // who never does.
+  if (game.halfOver && key != kKeyEscape) return true;
   if (key == kKeyEscape) {
     PartnerQuit();
     return true;

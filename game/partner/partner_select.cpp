@@ -215,11 +215,18 @@ void InvitationArrived(const Invitation& invitation) {
 }
 
 void InvitationAccepted() {
-  const PartnerEntry& e = game.partnerList[0];
+  // Only the answer to this side's invitation, once: another "1" (in the match, or while
+  // the match ports connect) would connect and start the match again.
+  static bool connecting = false;
+  if (!game.inviteSent || connecting) return;
+  connecting = true;
+  const PartnerEntry e = game.partnerList[0];  // the list may change during the connect
   ConnectToPartner(e.lastName, e.fourth, e.login, e.firstName);
+  connecting = false;
 }
 
 void InvitationDeclined() {
+  if (!game.inviteSent) return;  // no invitation of this side's to decline
   ClearInvitation();
   SoundPlay(game.partnerSounds[kPartnerNo], 0, 0);
   game.declinePending = 1;

@@ -63,6 +63,9 @@ platform::PeerSocket*& Slot(int family, int k) {
 }
 
 void HandshakeCheck(const std::string& text) {
+  // Once the match is on, a handshake is no message of the match: starting it again would
+  // reset the score and load its sounds a second time.
+  if (game.partnerMatchOn) return;
   const std::size_t bar = text.find('|');
   const std::string login = text.substr(0, bar);
   // Only the inviter, after Y, from his address (checked at the accept), under the login

@@ -87,6 +87,8 @@ void DropSocket(PeerSocket* s) {
   QTcpSocket* old = s->socket;
   s->socket = nullptr;
   old->disconnect();  // abort() signals disconnected at once: our own close is no notification
+  // Calls queued on the old socket name this object, which may be freed before they run.
+  QCoreApplication::removePostedEvents(old, QEvent::MetaCall);
   old->abort();
   Dispose(s, old);
 }

@@ -2,6 +2,8 @@
 // so they work before the game's sound device exists.
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/files.h"
 #include "platform/openal/openal_state.h"
@@ -55,7 +57,12 @@ bool ParseWave(const std::vector<uint8_t>& file, std::size_t size, ALenum& forma
 }  // namespace
 
 bool LoadPlainWave(const std::string& path, PlainWave& wave) {
-  wave.file.assign(kMaxWaveBytes, 0);
+  // The buffer is the file's size (at most the largest wave): zero-filling the largest for
+  // every play cost more than the play.
+  std::error_code error;
+  const std::uintmax_t onDisk = std::filesystem::file_size(path, error);
+  if (error || onDisk == 0) return false;
+  wave.file.assign(std::min<std::uintmax_t>(onDisk, kMaxWaveBytes), 0);
   const int64_t size = ReadFileInto(path, wave.file.data(), wave.file.size());
   return size > 0 && ParseWave(wave.file, static_cast<std::size_t>(size), wave.format, wave.rate, wave.data, wave.bytes);
 }

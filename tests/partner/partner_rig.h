@@ -30,6 +30,7 @@
 #include "tests/service/service_process.h"
 #include "tests/support/child_process.h"
 #include "tests/support/game_dir.h"
+#include "tests/support/read_all.h"
 
 namespace partnerrig {
 
@@ -99,13 +100,27 @@ class Player {
     dir.WriteText("settings.ini", "serviceUrl = " + serviceUrl + "\npeerPortBase = " + std::to_string(portBase) +
                                       "\nlistenAddress = " + address + "\n" +
                                       (installationId.empty() ? "" : "installationId = " + installationId + "\n"));
-    child = kvtest::Spawn({std::string(KV_BINARY_DIR) + "/kickvox-sim", "--dir", dir.path(), "--no-render", "--seed",
-                           std::to_string(seed)});
+    // The sanitized driver: every peer path over real sockets runs under AddressSanitizer
+    // and UBSan, and what they report ends up in the errors file.
+    child = kvtest::Spawn({std::string(KV_BINARY_DIR) + "/kickvox-sim-san", "--dir", dir.path(), "--no-render",
+                           "--seed", std::to_string(seed)},
+                          ErrorsPath());
   }
+  // The driver ends when its script does; a sanitizer's report (a leak is found at the
+  // exit) or any other unclean end fails the test. A driver the test killed is not heard.
   ~Player() {
     ::close(child.in);
-    if (!kvtest::WaitExit(child, 5000)) kvtest::Kill(child);
+    const bool running = child.pid > 0;
+    int status = 0;
+    const bool ended = kvtest::WaitExit(child, 30000, &status);
+    if (!ended) kvtest::Kill(child);
     ::close(child.out);
+    if (!running) return;
+    const std::string errors = kvtest::ReadAll(ErrorsPath());
+    EXPECT_TRUE(ended && status == 0 && errors.find("Sanitizer") == std::string::npos &&
+                errors.find("runtime error") == std::string::npos)
+        << "the driver of " << dir.path() << (ended ? " ended with " + std::to_string(status) : " did not end")
+        << ":\n" << errors;
   }
   Player(const Player&) = delete;
   Player& operator=(const Player&) = delete;
@@ -114,7 +129,8 @@ class Player {
   void Run(const std::string& script) {
     ASSERT_TRUE(kvtest::WriteLine(child, script + "\ndump"));
     std::vector<std::string> got;
-    ASSERT_TRUE(kvtest::ReadLinesUntil(child, "\"ev\":\"state\"", 20000, got)) << "the driver stopped answering";
+    ASSERT_TRUE(kvtest::ReadLinesUntil(child, "\"ev\":\"state\"", 20000, got))
+        << "the driver stopped answering:\n" << kvtest::ReadAll(ErrorsPath());
     for (const std::string& line : got) lines.push_back(testkit::ParseTraceLine(line));
     Record(got);
   }
@@ -158,6 +174,8 @@ class Player {
         text += lines[i].ev + " " + lines[i].Str("name") + lines[i].Str("text") + lines[i].Str("url") + "\n";
     return text;
   }
+
+  [[nodiscard]] std::string ErrorsPath() const { return dir.path() + "driver_errors.txt"; }
 
   testkit::GameDir dir;
   kvtest::Child child;

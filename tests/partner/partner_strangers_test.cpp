@@ -178,49 +178,79 @@ TEST_F(StrangerInTheMatch, OnEveryPortOfBothGamesIsClosedAndChangesNothing) {
   EXPECT_TRUE(Until([&] { return OnChannel(*anna, "recv", "ball", mark) != nullptr; }, 20));
 }
 
-// A guest of its own, on raw sockets, that speaks the messages byte by byte or in pieces:
-// the host joins every piece on the channels whose ends can be told.
-TEST_F(PartnerPlay, AGuestWhoseMessagesArriveInPiecesIsUnderstood) {
-  matchSounds = true;
-  anna = Join("anna", "127.0.0.1");
-  anna->EnterPartnerPlay();
-  ASSERT_TRUE(Serve({anna.get()}, [&] { return anna->Has("play", "level3\\not_partner.vgz"); }));
-  const int control = ConnectFrom("127.0.0.2", portBase + 7);
-  ASSERT_GE(control, 0);
-  for (char c : std::string("!bert|Bert|Bytes")) {
-    ASSERT_EQ(::send(control, &c, 1, 0), 1);
-    anna->Run("net 2");
+// A guest of its own, on raw sockets: his invitation byte by byte, then Anna's Y, then his
+// seven match ports. Each message is served as it is sent.
+class RawGuest : public PartnerPlay {
+ protected:
+  void Invite() {
+    matchSounds = true;
+    anna = Join("anna", "127.0.0.1");
+    anna->EnterPartnerPlay();
+    ASSERT_TRUE(Serve({anna.get()}, [&] { return anna->Has("play", "level3\\not_partner.vgz"); }));
+    control = ConnectFrom("127.0.0.2", portBase + 7);
+    ASSERT_GE(control, 0);
+    for (char c : std::string("!bert|Bert|Bytes")) {
+      ASSERT_EQ(::send(control, &c, 1, 0), 1);
+      anna->Run("net 2");
+    }
+    ASSERT_TRUE(Serve({anna.get()}, [&] { return anna->Has("play", "level3\\question.vgz"); })) << anna->Dump();
+    anna->Run("key Y");
+    char answer = 0;
+    pollfd p{control, POLLIN, 0};
+    ASSERT_EQ(::poll(&p, 1, 5000), 1);
+    ASSERT_EQ(::recv(control, &answer, 1, 0), 1);
+    EXPECT_EQ(answer, '1');
+    for (int k = 0; k < 7; ++k) {
+      match[static_cast<std::size_t>(k)] = ConnectFrom("127.0.0.2", portBase + k);
+      ASSERT_GE(match[static_cast<std::size_t>(k)], 0);
+    }
   }
-  ASSERT_TRUE(Serve({anna.get()}, [&] { return anna->Has("play", "level3\\question.vgz"); })) << anna->Dump();
-  anna->Run("key Y");
-  char answer = 0;
-  pollfd p{control, POLLIN, 0};
-  ASSERT_EQ(::poll(&p, 1, 5000), 1);
-  ASSERT_EQ(::recv(control, &answer, 1, 0), 1);
-  EXPECT_EQ(answer, '1');
-  std::array<int, 7> match{};
-  for (int k = 0; k < 7; ++k) {
-    match[static_cast<std::size_t>(k)] = ConnectFrom("127.0.0.2", portBase + k);
-    ASSERT_GE(match[static_cast<std::size_t>(k)], 0);
-  }
-  const auto send = [&](int k, const std::string& text) {
+  void Send(int k, const std::string& text) {
     ASSERT_EQ(::send(match[static_cast<std::size_t>(k)], text.data(), text.size(), 0), static_cast<ssize_t>(text.size()));
     anna->Run("net 5");
-  };
-  send(0, "!be");
-  send(0, "rt|pair");
+  }
+  void TearDown() override {
+    for (int fd : match)
+      if (fd > 0) ::close(fd);
+    if (control >= 0) ::close(control);
+  }
+
+  int control = -1;
+  std::array<int, 7> match{};
+};
+
+// The host joins every piece on the channels whose ends can be told.
+TEST_F(RawGuest, WhoseMessagesArriveInPiecesIsUnderstood) {
+  ASSERT_NO_FATAL_FAILURE(Invite());
+  Send(0, "!be");
+  Send(0, "rt|pair");
   ASSERT_TRUE(Serve({anna.get()}, [&] { return Last(*anna, "screen") == SCREEN_PARTNER_MATCH; })) << anna->Dump();
-  send(5, "!1,0");  // the toss: this guest's 1 kicks off
-  send(5, "!1");    // his 10 passes ...
-  send(5, "0,");
-  send(5, "1");
+  Send(5, "!1,0");  // the toss: this guest's 1 kicks off
+  Send(5, "!1");    // his 10 passes ...
+  Send(5, "0,");
+  Send(5, "1");
   ASSERT_TRUE(Serve({anna.get()}, [&] { return Last(*anna, "ballHolder") == 110; }, 50)) << anna->Dump();
-  send(0, "@1");
-  send(0, "7");
+  Send(0, "@1");
+  Send(0, "7");
   ASSERT_TRUE(Serve({anna.get()}, [&] { return Last(*anna, "clockMinutes") == 17; }, 20)) << anna->Dump();
   EXPECT_FALSE(anna->Has("recv", "@1")) << "the number was not taken half-way";
-  for (int fd : match) ::close(fd);
-  ::close(control);
+}
+
+// A handshake in the match is no handshake: the match goes on with its score, and its
+// sounds are not loaded a second time (the sanitized driver reports what is never freed).
+TEST_F(RawGuest, WhoseSecondHandshakeInTheMatchChangesNothing) {
+  ASSERT_NO_FATAL_FAILURE(Invite());
+  Send(0, "!bert|pair");
+  ASSERT_TRUE(Serve({anna.get()}, [&] { return Last(*anna, "screen") == SCREEN_PARTNER_MATCH; })) << anna->Dump();
+  Send(5, "!1,0");
+  Send(2, "^");  // he concedes: Anna leads 1 to 0
+  ASSERT_TRUE(Serve({anna.get()}, [&] { return Last(*anna, "goalsPlayer") == 1; }, 50)) << anna->Dump();
+  Send(0, "!bert|pair");
+  for (int i = 0; i < 10; ++i) anna->Run("net 5\ntick 2");
+  EXPECT_EQ(Last(*anna, "screen"), SCREEN_PARTNER_MATCH);
+  EXPECT_EQ(Last(*anna, "goalsPlayer"), 1);
+  EXPECT_EQ(anna->Index("partner_match_start", "", static_cast<std::size_t>(anna->Index("partner_match_start")) + 1), -1)
+      << "the match started again";
 }
 
 }  // namespace

@@ -18,12 +18,11 @@
 #include "game/shell/game_state.h"
 #include "game/shell/shell.h"
 #include "tests/match/match_rig.h"
+#include "tests/partner/partner_match_alone.h"
 #include "tests/support/read_all.h"
 
 namespace {
 
-using matchtest::MatchRig;
-using matchtest::RigOptions;
 
 // The guest's 5 had the ball, 2:1 for the guest at 12:30 of the second half.
 const std::vector<std::string> kGood = {"3", "5", "2", "1", "20", "12", "30", "2", "8", "7", "900", "4", "-500", "6"};
@@ -43,34 +42,7 @@ std::vector<uint8_t> RecordBytes(const std::string& fields, SavedRecordKind kind
   return {bytes.begin(), bytes.end()};
 }
 
-class SavedPartnerMatch : public ::testing::Test {
- protected:
-  // A networked match on this side alone, the kick-off phrase over.
-  void Start(bool host, const std::string& partner) {
-    RigOptions o;
-    o.startMatch = false;
-    rig.reset();  // the last one releases its sounds before the next resets the game
-    rig = std::make_unique<MatchRig>(o);
-    for (const MatchSoundEntry& e : PartnerMatchSoundEntries()) rig->dir.WriteSound(e.name, 100);
-    game.difficulty = 1;
-    game.isHost = host ? 1 : 0;
-    game.partnerLogin = partner;
-    ASSERT_TRUE(PartnerMatchStart());
-    SwitchScreen(SCREEN_PARTNER_MATCH);
-    game.tickEnabled = 1;
-    ASSERT_TRUE(rig->TickUntil([] { return game.kickoffPending == 0; }));
-  }
-  // The texts sent on the control channel since from, each followed by a space.
-  std::string ControlSent(std::size_t from) const {
-    std::string sent;
-    for (std::size_t i = from; i < rig->lines.size(); ++i)
-      if (rig->lines[i].ev == "send" && rig->lines[i].Str("channel") == "control") sent += rig->lines[i].Str("text") + " ";
-    return sent;
-  }
-  std::string Path(const std::string& relative) const { return rig->dir.path() + relative; }
-
-  std::unique_ptr<MatchRig> rig;
-};
+using SavedPartnerMatch = partnerrig::PartnerMatchAlone;
 
 TEST_F(SavedPartnerMatch, SavingBeginsWithThePartnersFirstKickAndNamesTheRecordOnlyByAPossibleLogin) {
   const struct {

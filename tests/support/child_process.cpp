@@ -18,7 +18,10 @@ long NowMs() {
   return ts.tv_sec * 1000L + ts.tv_nsec / 1000000L;
 }
 
-Child Spawn(const std::vector<std::string>& argv) {
+Child Spawn(const std::vector<std::string>& argv, const std::string& errorsPath) {
+  // A child that has died makes a write fail, not end the test that drives it: the test
+  // then says what the child reported.
+  ::signal(SIGPIPE, SIG_IGN);
   Child child;
   int toChild[2], fromChild[2];
   if (::pipe2(toChild, O_CLOEXEC) != 0 || ::pipe2(fromChild, O_CLOEXEC) != 0) return child;
@@ -29,6 +32,11 @@ Child Spawn(const std::vector<std::string>& argv) {
   if (child.pid == 0) {
     ::dup2(toChild[0], 0);
     ::dup2(fromChild[1], 1);
+    if (!errorsPath.empty()) {
+      const int errors = ::open(errorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+      if (errors < 0) ::_exit(127);
+      ::dup2(errors, 2);
+    }
     ::execv(args[0], args.data());
     ::_exit(127);
   }

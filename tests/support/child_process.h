@@ -14,7 +14,8 @@ struct Child {
   std::string pending;
 };
 
-[[nodiscard]] Child Spawn(const std::vector<std::string>& argv);
+// errorsPath: a file that takes its standard error (else it shares the test's).
+[[nodiscard]] Child Spawn(const std::vector<std::string>& argv, const std::string& errorsPath = {});
 bool WriteLine(Child& child, std::string_view line);
 // Reads lines until one starts with prefix; false on timeout or end of output.
 bool WaitForLine(Child& child, std::string_view prefix, int timeoutMs, std::string* line = nullptr);
