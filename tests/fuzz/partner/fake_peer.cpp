@@ -254,6 +254,9 @@ void PeerDestroy(PeerSocket* s) {
 
 void PeerServeEvents(int) { Serve(); }
 
+// The fuzzed game is always reachable: no service relay here.
+void PeerRelayOffer(const std::string&, std::string_view, const std::string&, uint16_t) {}
+
 }  // namespace platform
 
 namespace fakepeer {
