@@ -36,7 +36,8 @@ install_missing() {
 # build ON|OFF: with or without the tests (and the service, which only the tests and
 # its hosts need).
 build() {
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING="$1" -DKICKVOX_SERVICE="$1" >/dev/null
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING="$1" -DKICKVOX_SERVICE="$1" \
+    -DKICKVOX_WERROR="$1" >/dev/null
   cmake --build build
 }
 
