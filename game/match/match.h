@@ -14,6 +14,12 @@
 
 inline constexpr int kOwnKeeper = 11;
 inline constexpr int kCpuKeeper = 111;
+// Who kicks off (each team's 1) and who takes a penalty (each team's 9, the other team's
+// standing before this team's goal).
+inline constexpr int kOwnFirst = 1;
+inline constexpr int kCpuFirst = 101;
+inline constexpr int kOwnNine = 9;
+inline constexpr int kCpuNine = 109;
 
 // The player's team holds the ball: ids 1..11 (and nobody, 0, before the first kick-off);
 // the other team's are 101..111.

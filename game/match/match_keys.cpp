@@ -70,7 +70,7 @@ void GoalkeeperCatch() {
   if (game.actionLock || !Own(kOwnKeeper).controlled) return;
   if (game.ballHolder == kOwnKeeper) {
     GoalScored(Team::Computer);
-  } else if (game.ballHolder == 109 && game.ctrlAllowance >= 0) {
+  } else if (game.ballHolder == kCpuNine && game.ctrlAllowance >= 0) {
     game.actionLock = 1;
     StopBallAndSteps();
     StopPassCues();

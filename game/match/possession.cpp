@@ -205,7 +205,7 @@ void GiveBall(int id, bool openPlay) {
   game.tackleMade = 0;
   if (mode.beforeHandOver) {
     mode.beforeHandOver(id);
-  } else if (id != 109) {
+  } else if (id != kCpuNine) {
     game.actionLock = 0;
     if (game.ctrlAllowance < 0) game.ctrlAllowance = DrawCtrlAllowance();
   }

@@ -50,12 +50,12 @@ struct RefereeCall {
 
 // By RefereeKind, from 1.
 constexpr std::array<RefereeCall, 6> kRefereeCalls = {{
-    {{3, {kMatchFoulCall, kMatchWhistle2, kMatchPenalty}}, 109},  // TackleFoul
+    {{3, {kMatchFoulCall, kMatchWhistle2, kMatchPenalty}}, kCpuNine},  // TackleFoul
     {{2, {kMatchWhistle2, kMatchFree, 0}}, 0},                    // StalledPossession
-    {{2, {kMatchWhistle2, kMatchPenalty, 0}}, 9},                 // CpuFoul
+    {{2, {kMatchWhistle2, kMatchPenalty, 0}}, kOwnNine},          // CpuFoul
     {{2, {kMatchWhistle2, kMatchFree, 0}}, 101},                  // ThrowInFoul
-    {{2, {kMatchWhistle2, kMatchPenalty, 0}}, 109},               // CatchFoul
-    {{2, {kMatchWhistle2, kMatchPenalty, 0}}, 109},               // CtrlFoul
+    {{2, {kMatchWhistle2, kMatchPenalty, 0}}, kCpuNine},          // CatchFoul
+    {{2, {kMatchWhistle2, kMatchPenalty, 0}}, kCpuNine},          // CtrlFoul
 }};
 
 // By RestartKind, from 1.
@@ -154,7 +154,7 @@ void RunReferee(MatchSequence& seq, RefereeKind kind, bool follow) {
   if (!PhrasesDone(seq, call.phrases)) return;
   if (follow) return;
   if (mode.catchFoulEndsAction && kind == RefereeKind::CatchFoul) game.actionLock = 0;
-  GiveBall(call.to != 0 ? call.to : (OurSideHolds(game.ballHolder) ? 101 : 1), false);
+  GiveBall(call.to != 0 ? call.to : (OurSideHolds(game.ballHolder) ? kCpuFirst : kOwnFirst), false);
 }
 
 }  // namespace
@@ -179,19 +179,19 @@ void RestartEvent(RestartKind kind) {
   switch (kind) {
     case RestartKind::GoalKick: GiveBall(kOwnKeeper, false); break;
     case RestartKind::SecondHalf:
-      GiveBall(OurSideHolds(game.ballHolder) ? 1 : 101, false);
+      GiveBall(OurSideHolds(game.ballHolder) ? kOwnFirst : kCpuFirst, false);
       game.clockSeconds = 0;
       game.halfOver = 0;
       game.clockMinutes = game.matchMinutes;
       break;
     case RestartKind::KickOff:
-      GiveBall(1, false);
+      GiveBall(kOwnFirst, false);
       platform::ClockSleep(600);
       SelectPlayer(kKey1);
       break;
-    case RestartKind::AfterCpuGoal: GiveBall(101, false); break;
+    case RestartKind::AfterCpuGoal: GiveBall(kCpuFirst, false); break;
     case RestartKind::AfterOwnGoal:
-      if (mode.ownGoalKickOffGiven) GiveBall(1, false);  // else the other side's kick-off message gives it
+      if (mode.ownGoalKickOffGiven) GiveBall(kOwnFirst, false);  // else the other side's kick-off message gives it
       break;
   }
 }

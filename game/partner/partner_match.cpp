@@ -150,7 +150,7 @@ bool PartnerMatchStart() {
   game.matchPoints = 0;
   game.outcomeCode = kOutcomeGameOver;
   // The guest tosses the coin; off the match screen yet, so only the message goes out.
-  if (!game.isHost) GiveBall(Random() % 2 == 0 ? 1 : 101, false);
+  if (!game.isHost) GiveBall(Random() % 2 == 0 ? kOwnFirst : kCpuFirst, false);
   platform::TraceEvent("partner_match_start").Int("host", game.isHost).Int("ballHolder", game.ballHolder);
   return true;
 }
@@ -345,10 +345,11 @@ void PartnerTakeBall(int32_t id, bool openPlay) {
   game.heldBall = 0;
   // After this side's foul only the restarts: the partner's 9 (his penalty), his kick-off
   // to this side's 1, this side's 9 and goalkeeper (the sender's 9, 101, 109 and 111).
-  if ((game.restartPending || game.ctrlAllowance < 0) && id != 109 && id != 1 && id != 9 && id != kOwnKeeper) return;
+  const bool restart = id == kCpuNine || id == kOwnFirst || id == kOwnNine || id == kOwnKeeper;
+  if ((game.restartPending || game.ctrlAllowance < 0) && !restart) return;
   game.tackleBlocked = 0;
   game.restartPending = 0;
-  if (id != 109 && game.ctrlAllowance < 0) game.ctrlAllowance = DrawCtrlAllowance();
+  if (id != kCpuNine && game.ctrlAllowance < 0) game.ctrlAllowance = DrawCtrlAllowance();
   TakeOver(id, openPlay);
   AnnounceHolder();
   PartnerMatchSave();

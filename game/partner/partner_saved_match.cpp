@@ -51,7 +51,7 @@ void Continue(int32_t holder, uint32_t selectionKey) {
   game.catchCountdown = Random() % 3 + 3;
   PartnerMatchResume();  // the guest gives the ball here, the host does not
   platform::ClockSleep(kContinuePauseMs);
-  SelectPlayer(holder == 1 ? kKey1 : selectionKey);
+  SelectPlayer(holder == kOwnFirst ? kKey1 : selectionKey);
 }
 
 // The screen and the flags of a running match; saving may start again at once.
@@ -108,7 +108,7 @@ void PartnerMatchLoadAndSend() {
   (void)platform::RemoveFile(path);
   ClearForContinuing();
   TraceTransfer("sent");
-  Continue(OurSideHolds(m.ballHolder) ? 1 : 101, selectionKey);
+  Continue(OurSideHolds(m.ballHolder) ? kOwnFirst : kCpuFirst, selectionKey);
   PartnerSendControl(std::string(kTransferLead) + SavedMatchFieldsText(m));
 }
 
@@ -143,7 +143,7 @@ void PartnerMatchApplyTransfer(const std::string& text) {
   SoundPlay(Snd(kPartnerMatchGameLoaded), 0, 0);
   game.loadInProgress = 0;
   // The guest's team had the ball (ids up to 11 in his numbering): the partner's 1 here.
-  Continue(OurSideHolds(m.ballHolder) ? 101 : 1, selectionKey);
+  Continue(OurSideHolds(m.ballHolder) ? kCpuFirst : kOwnFirst, selectionKey);
   StopPassCues();
   PartnerTakeBall(game.ballHolder, false);
 }
