@@ -32,53 +32,88 @@ Token Numbered(std::string_view t) {
 // "#2|" and the 14 fields of a saved match, each followed by "|".
 constexpr std::size_t kTransferBars = 15;
 
-Token FirstToken(std::string_view t, PartnerChannel channel, bool hostSide) {
-  switch (channel) {
-    case PartnerChannel::Main:
-      if (t[0] == '@') return Numbered(t);
-      if (t[0] == '&') return {1, Cut::Whole};
-      // The handshake's text A ends at its "|"; text B is not used and takes the rest.
-      if (t[0] == '!' && hostSide) return {t.size(), t.find('|') == std::string_view::npos ? Cut::MayGoOn : Cut::Open};
-      return {t.size(), Cut::Open};
-    case PartnerChannel::Announce:
-      if (t[0] == '@') return Numbered(t);
-      if (t[0] == '#') return {1, Cut::Whole};
-      return {t.size(), Cut::Open};
-    case PartnerChannel::Ball: {
-      if (t[0] == '*') return t.size() == 1 ? Token{1, Cut::Short} : Token{IsDigit(t[1]) ? 2u : 1u, Cut::Whole};
-      if (t[0] != '!') return {t.size(), Cut::Open};
-      Token id = Numbered(t);
+// Who reads a message: the host (the guest's messages), the guest, or either side.
+enum class Reader { Host, Guest, Either };
+
+bool Reads(Reader reader, bool hostSide) {
+  return reader == Reader::Either || (reader == Reader::Host) == hostSide;
+}
+
+// How a message that starts with its lead ends.
+enum class End {
+  Lead,          // with the lead
+  Number,        // after the number that follows the lead
+  DigitOrLead,   // after one digit, or with the lead when none follows
+  DigitOrOpen,   // after one digit; without one its end cannot be told
+  BallId,        // after the id, "," and the one-digit flag
+  Transfer,      // after the 15th "|"
+  Handshake,     // text A ends at its "|", text B takes the rest
+};
+
+struct Ending {
+  PartnerChannel channel;
+  Reader reader;
+  std::string_view lead;
+  End end;
+};
+
+// Where each channel's messages end, first match wins; a text that matches none takes the
+// rest of what has arrived (its end cannot be told). A text shorter than a lead it begins
+// has not all arrived.
+constexpr Ending kEndings[] = {
+    {PartnerChannel::Main, Reader::Either, "@", End::Number},
+    {PartnerChannel::Main, Reader::Either, "&", End::Lead},
+    {PartnerChannel::Main, Reader::Host, "!", End::Handshake},
+    {PartnerChannel::Announce, Reader::Either, "@", End::Number},
+    {PartnerChannel::Announce, Reader::Either, "#", End::Lead},
+    {PartnerChannel::Ball, Reader::Either, "*", End::DigitOrLead},
+    {PartnerChannel::Ball, Reader::Either, "!", End::BallId},
+    {PartnerChannel::Control, Reader::Host, "@", End::Lead},
+    {PartnerChannel::Control, Reader::Host, "&", End::Lead},
+    {PartnerChannel::Control, Reader::Host, "#1", End::Lead},
+    {PartnerChannel::Control, Reader::Host, "#2", End::Transfer},
+    {PartnerChannel::Control, Reader::Guest, "1", End::Lead},
+    {PartnerChannel::Control, Reader::Guest, "2", End::Lead},
+    {PartnerChannel::Control, Reader::Guest, "#", End::DigitOrOpen},
+};
+
+Token EndOf(End end, std::string_view t, std::size_t lead) {
+  switch (end) {
+    case End::Lead: return {lead, Cut::Whole};
+    case End::Number: return Numbered(t);
+    case End::DigitOrLead:
+    case End::DigitOrOpen:
+      if (t.size() == lead) return {lead, Cut::Short};
+      if (IsDigit(t[lead])) return {lead + 1, Cut::Whole};
+      return end == End::DigitOrLead ? Token{lead, Cut::Whole} : Token{t.size(), Cut::Open};
+    case End::BallId: {
+      const Token id = Numbered(t);
       if (id.cut != Cut::Whole) return {id.length, Cut::Short};  // the flag is still to come
       if (t[id.length] != ',') return id;
-      // "," and the one-digit flag.
       if (id.length + 1 == t.size()) return {id.length + 1, Cut::Short};
       return {id.length + (IsDigit(t[id.length + 1]) ? 2 : 1), Cut::Whole};
     }
-    case PartnerChannel::Control:
-      if (hostSide) {
-        // The guest's half over and full time come in quick succession at the end.
-        if (t[0] == '@' || t[0] == '&') return {1, Cut::Whole};
-        if (t[0] != '#') return {t.size(), Cut::Open};
-        if (t.size() == 1) return {1, Cut::Short};
-        if (t[1] == '1') return {2, Cut::Whole};
-        if (t[1] != '2') return {t.size(), Cut::Open};
-        std::size_t bars = 0;
-        for (std::size_t i = 0; i < t.size(); ++i)
-          if (t[i] == '|' && ++bars == kTransferBars) return {i + 1, Cut::Whole};
-        return {t.size(), Cut::Short};
-      }
-      if (t[0] == '1' || t[0] == '2') return {1, Cut::Whole};
-      if (t[0] != '#') return {t.size(), Cut::Open};
-      if (t.size() == 1) return {1, Cut::Short};
-      return IsDigit(t[1]) ? Token{2, Cut::Whole} : Token{t.size(), Cut::Open};
-    case PartnerChannel::Event:
-      return {t.size(), Cut::Open};
+    case End::Transfer: {
+      std::size_t bars = 0;
+      for (std::size_t i = 0; i < t.size(); ++i)
+        if (t[i] == '|' && ++bars == kTransferBars) return {i + 1, Cut::Whole};
+      return {t.size(), Cut::Short};
+    }
+    case End::Handshake:
+      return {t.size(), t.find('|') == std::string_view::npos ? Cut::MayGoOn : Cut::Open};
   }
   return {t.size(), Cut::Open};
 }
 
-// Who reads a message: the host (the guest's messages), the guest, or either side.
-enum class Reader { Host, Guest, Either };
+Token FirstToken(std::string_view t, PartnerChannel channel, bool hostSide) {
+  for (const Ending& e : kEndings) {
+    if (e.channel != channel || !Reads(e.reader, hostSide)) continue;
+    if (t.size() < e.lead.size() && e.lead.substr(0, t.size()) == t) return {t.size(), Cut::Short};
+    if (t.substr(0, e.lead.size()) == e.lead) return EndOf(e.end, t, e.lead.size());
+  }
+  return {t.size(), Cut::Open};
+}
+
 // What follows the lead: nothing looked at, a number, the lead's last digit (typing
 // focus), a ball message's id and flag, or (exact) nothing at all.
 enum class Tail { Ignored, Number, LeadDigit, BallId, Exact };
@@ -137,7 +172,7 @@ bool BallId(std::string_view rest, PeerMessage& m) {
 
 bool Applies(const Rule& r, PartnerChannel channel, bool hostSide, bool chatScreen, std::string_view t) {
   if (r.channel != channel || t.substr(0, r.lead.size()) != r.lead) return false;
-  if ((r.reader == Reader::Host && !hostSide) || (r.reader == Reader::Guest && hostSide)) return false;
+  if (!Reads(r.reader, hostSide)) return false;
   return (!r.chatOnly || chatScreen) && (r.tail != Tail::Exact || t.size() == r.lead.size());
 }
 
