@@ -188,6 +188,34 @@ void PartnerMatchTick() {
   StepAndCrowd();
 }
 
+namespace {
+
+// The keys of open play that only the networked match has; true when key was one of them
+// (Space only when nobody is selected yet: there is nobody to tackle or kick with).
+bool OwnPlayKey(uint32_t key, int repeat) {
+  switch (key) {
+    case kKeyP: PartnerPauseKey(); return true;
+    case kKeyHome:
+      if (!game.isHost) GiveBall(game.ballHolder, false);  // repeats who holds it
+      return true;
+    case kKeyF2: return true;  // the networked match saves itself
+    case kKeyF3:
+      if (repeat == 0 && !game.isHost) PartnerMatchLoadAndSend();
+      return true;
+    case kKeyF4:
+      if (repeat == 0 && OpenChatFromMatch()) (void)PartnerSendEventChecked("#");
+      return true;
+    case kKeySpace: return game.selectedIndex < 0;
+    default: return false;
+  }
+}
+
+bool SelectionKey(uint32_t key) {
+  return key == kKeyEnter || (key >= kKey0 && key <= kKey9) || (key >= kKeyNumpad0 && key <= kKeyNumpad9);
+}
+
+}  // namespace
+
 // The networked match's own keys first; the rest are the match's.
 bool PartnerMatchKey(uint32_t key, int repeat, int leftHand) {
   if (game.matchLeft) return true;
@@ -202,25 +230,7 @@ bool PartnerMatchKey(uint32_t key, int repeat, int leftHand) {
     PartnerQuit();
     return true;
   }
-  const bool selects = key == kKeyEnter || (key >= kKey0 && key <= kKey9) || (key >= kKeyNumpad0 && key <= kKeyNumpad9);
-  if (!selects && SequenceRunning()) return true;
-  switch (key) {
-    case kKeyP: PartnerPauseKey(); return true;
-    case kKeyHome:
-      if (!game.isHost) GiveBall(game.ballHolder, false);  // repeats who holds it
-      return true;
-    case kKeyF2: return true;  // the networked match saves itself
-    case kKeyF3:
-      if (repeat == 0 && !game.isHost) PartnerMatchLoadAndSend();
-      return true;
-    case kKeyF4:
-      if (repeat == 0 && OpenChatFromMatch()) (void)PartnerSendEventChecked("#");
-      return true;
-    case kKeySpace:
-      if (game.selectedIndex < 0) return true;  // nobody to tackle or kick with yet
-      break;
-    default: break;
-  }
+  if (!SelectionKey(key) && (SequenceRunning() || OwnPlayKey(key, repeat))) return true;
   MatchKeyDown(key, repeat, leftHand);
   if (key == kKeyA) {
     const OwnPlayer* p = ControlledPlayer();
