@@ -48,6 +48,8 @@ void ClearTransientFlags();
 void DrawMatchParameters();
 // Crowd back on, the holder gets the ball again after a whistle, ticks on.
 void ResumeMatch();
+// The keys that select a player: the digits, the keypad's digits, Enter.
+[[nodiscard]] bool SelectsPlayer(uint32_t key);
 // key: kKey0..kKey9 or kKeyEnter; any other code selects nobody.
 void SelectPlayer(uint32_t key);
 

@@ -193,6 +193,10 @@ void PlayKey(uint32_t key, int leftHand) {
 
 }  // namespace
 
+bool SelectsPlayer(uint32_t key) {
+  return key == kKeyEnter || (key >= kKey0 && key <= kKey9) || (key >= kKeyNumpad0 && key <= kKeyNumpad9);
+}
+
 void SelectPlayer(uint32_t key) {
   for (OwnPlayer& p : game.ownPlayers) {
     p.controlled = 0;
@@ -241,8 +245,8 @@ bool MatchKeyDown(uint32_t key, int /*repeat*/, int leftHand) {
     LeaveMatch();  // outcomeCode is still kOutcomeGameOver and matchPoints 0: plain game over
     return true;
   }
-  if (key >= kKeyNumpad0 && key <= kKeyNumpad9) key = kKey0 + (key - kKeyNumpad0);
-  if ((key >= kKey0 && key <= kKey9) || key == kKeyEnter) {
+  if (SelectsPlayer(key)) {
+    if (key >= kKeyNumpad0 && key <= kKeyNumpad9) key = kKey0 + (key - kKeyNumpad0);
     SelectPlayer(key);
     return true;
   }

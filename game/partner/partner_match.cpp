@@ -210,10 +210,6 @@ bool OwnPlayKey(uint32_t key, int repeat) {
   }
 }
 
-bool SelectionKey(uint32_t key) {
-  return key == kKeyEnter || (key >= kKey0 && key <= kKey9) || (key >= kKeyNumpad0 && key <= kKeyNumpad9);
-}
-
 }  // namespace
 
 // The networked match's own keys first; the rest are the match's.
@@ -230,7 +226,7 @@ bool PartnerMatchKey(uint32_t key, int repeat, int leftHand) {
     PartnerQuit();
     return true;
   }
-  if (!SelectionKey(key) && (SequenceRunning() || OwnPlayKey(key, repeat))) return true;
+  if (!SelectsPlayer(key) && (SequenceRunning() || OwnPlayKey(key, repeat))) return true;
   MatchKeyDown(key, repeat, leftHand);
   if (key == kKeyA) {
     const OwnPlayer* p = ControlledPlayer();

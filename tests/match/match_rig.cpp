@@ -1,10 +1,5 @@
 #include "tests/match/match_rig.h"
 
-#include <gtest/gtest.h>
-
-#include <cstdio>
-#include <cstdlib>
-
 #include "game/match/match.h"
 #include "game/match/match_internal.h"
 #include "game/match/match_sound_table.h"
@@ -13,6 +8,7 @@
 #include "game/screens/screens.h"
 #include "game/shell/game_state.h"
 #include "game/shell/shell.h"
+#include "tests/support/trace_record.h"
 #include "tools/sim/key_names.h"
 
 namespace matchtest {
@@ -49,18 +45,7 @@ MatchRig::MatchRig(const RigOptions& options) {
 
 MatchRig::~MatchRig() {
   sim.reset();
-  // With KV_TRACE_DIR set, the whole trace goes to a file named by the test, so that two
-  // builds' runs can be compared line by line.
-  const char* folder = std::getenv("KV_TRACE_DIR");
-  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-  if (!folder || !test) return;
-  std::string name = std::string(test->test_suite_name()) + "." + test->name();
-  for (char& c : name)
-    if (c == '/') c = '_';
-  std::FILE* f = std::fopen((std::string(folder) + "/" + name + ".match.trace").c_str(), "a");
-  if (!f) return;
-  for (const std::string& line : raw) std::fprintf(f, "%s\n", line.c_str());
-  std::fclose(f);
+  testkit::RecordTrace("match", raw);
 }
 
 bool MatchRig::Start(int difficulty) {

@@ -10,8 +10,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cstdio>
-#include <cstdlib>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -30,6 +28,7 @@
 #include "tests/service/service_process.h"
 #include "tests/support/child_process.h"
 #include "tests/support/game_dir.h"
+#include "tests/support/trace_record.h"
 #include "tests/support/read_all.h"
 
 namespace partnerrig {
@@ -132,7 +131,7 @@ class Player {
     ASSERT_TRUE(kvtest::ReadLinesUntil(child, "\"ev\":\"state\"", 20000, got))
         << "the driver stopped answering:\n" << kvtest::ReadAll(ErrorsPath());
     for (const std::string& line : got) lines.push_back(testkit::ParseTraceLine(line));
-    Record(got);
+    testkit::RecordTrace(login_, got);
   }
   // Menu, partner menu, Y: into partner play.
   void EnterPartnerPlay() { Run("key Ctrl\ntick 2\nkey Down\nkey Down\nkey Down\nkey Enter\nkey Y"); }
@@ -182,24 +181,6 @@ class Player {
   std::vector<testkit::TraceLine> lines;
 
  private:
-  // With KV_TRACE_DIR set, each game's whole trace goes to a file named by the test and
-  // the login, so that two builds' runs can be compared line by line.
-  void Record(const std::vector<std::string>& got) {
-    const char* folder = std::getenv("KV_TRACE_DIR");
-    if (!folder) return;
-    if (recordPath.empty()) {
-      const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-      std::string name = std::string(test->test_suite_name()) + "." + test->name();
-      for (char& c : name)
-        if (c == '/') c = '_';
-      recordPath = std::string(folder) + "/" + name + "." + login_ + ".trace";
-    }
-    std::FILE* f = std::fopen(recordPath.c_str(), "a");
-    if (!f) return;
-    for (const std::string& line : got) std::fprintf(f, "%s\n", line.c_str());
-    std::fclose(f);
-  }
-  std::string recordPath;
   std::string login_;
 };
 
