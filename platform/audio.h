@@ -51,13 +51,13 @@ void AudioClose();
 [[nodiscard]] AudioBuffering AudioBufferingInForce();
 
 // Copies the samples; nullptr when the device refuses (format, length, no device).
-[[nodiscard]] AudioBuffer* AudioCreate(std::string_view name, const WaveFormat& format,
-                                       const uint8_t* samples, uint32_t bytes, bool spatial);
+[[nodiscard]] AudioBuffer* AudioCreate(std::string_view name, const WaveFormat& format, const uint8_t* samples,
+                                       uint32_t bytes, bool spatial);
 void AudioRelease(AudioBuffer* buffer);
 [[nodiscard]] const std::string& AudioName(const AudioBuffer* buffer);
 
-void AudioStop(AudioBuffer* buffer);    // pause: the position stays
-void AudioRewind(AudioBuffer* buffer);  // position 0
+void AudioStop(AudioBuffer* buffer);                       // pause: the position stays
+void AudioRewind(AudioBuffer* buffer);                     // position 0
 void AudioSetPan(AudioBuffer* buffer, int32_t pan);        // no effect on 3D buffers
 void AudioSetVolume(AudioBuffer* buffer, int32_t volume);  // hundredths of a dB, <= 0
 void AudioStart(AudioBuffer* buffer, bool looping);        // from the current position

@@ -48,8 +48,7 @@ void PeerDestroy(PeerSocket* socket);
 // to its relay, and connections the relay carries for a guest arrive on the listening
 // sockets of portBase + 0..7 as accepted ones, their address the guest's. Does nothing
 // without a relay in the offer, while a link is up, or once the game was found reachable.
-void PeerRelayOffer(const std::string& serviceUrl, std::string_view offer, const std::string& login,
-                    uint16_t portBase);
+void PeerRelayOffer(const std::string& serviceUrl, std::string_view offer, const std::string& login, uint16_t portBase);
 
 // For the headless driver, which has no event loop of its own: serves notifications
 // that are waiting, and then for up to waitMs more (0: only what is waiting).

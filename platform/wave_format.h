@@ -7,7 +7,7 @@
 
 namespace platform {
 
-inline constexpr uint32_t kMinSampleRate = 8000;    // what sound cards play
+inline constexpr uint32_t kMinSampleRate = 8000;  // what sound cards play
 inline constexpr uint32_t kMaxSampleRate = 192000;
 
 // PCM, mono or stereo, 8 or 16 bits, 8 to 192 kHz; a 3D sound must be mono.

@@ -78,8 +78,7 @@ CZentroCfgDlg::CZentroCfgDlg(QWidget* parent, std::string dir) : QDialog(parent)
 
   // The context menu stands in for the system menu: right click, Menu key or Shift+F10.
   auto* shiftF10 = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), this);
-  connect(shiftF10, &QShortcut::activated, this,
-          [this] { ShowContextMenu(mapToGlobal(rect().center())); });
+  connect(shiftF10, &QShortcut::activated, this, [this] { ShowContextMenu(mapToGlobal(rect().center())); });
 }
 
 bool CZentroCfgDlg::OnInitDialog() {

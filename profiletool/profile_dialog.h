@@ -18,11 +18,11 @@ class CZentroCfgDlg : public QDialog {
   void OnCancelClicked();
   void OnSysCommand(int command);
 
-  QLineEdit* firstNameBox = nullptr;  // 1000
-  QLineEdit* lastNameBox = nullptr;   // 1001
-  QLineEdit* emailBox = nullptr;      // 1002
-  QLineEdit* loginBox = nullptr;      // 1003
-  QPushButton* okButton = nullptr;    // 1004
+  QLineEdit* firstNameBox = nullptr;    // 1000
+  QLineEdit* lastNameBox = nullptr;     // 1001
+  QLineEdit* emailBox = nullptr;        // 1002
+  QLineEdit* loginBox = nullptr;        // 1003
+  QPushButton* okButton = nullptr;      // 1004
   QPushButton* cancelButton = nullptr;  // 1005
 
  protected:

@@ -34,8 +34,8 @@ void CMainFrame::OnCreate() {
   edit_->hide();
   // The title is in place before the game, told by code 1, looks for it.
   setWindowTitle(kRelayWindowTitle);
-  self_ = platform::RegistryPublish(kRelayWindowTitle, [this](uint32_t message, uintptr_t wparam,
-                                                              intptr_t) { OnVoxlink(message, wparam); });
+  self_ = platform::RegistryPublish(
+      kRelayWindowTitle, [this](uint32_t message, uintptr_t wparam, intptr_t) { OnVoxlink(message, wparam); });
   if (self_ == 0) {
     platform::PostWindowMessage(gameWindow_, message_, kRelayGone, 0);
     return PostClose();
@@ -67,9 +67,7 @@ void CMainFrame::timerEvent(QTimerEvent* event) {
   if (gameWindow_ == 0) PostClose();
 }
 
-void CMainFrame::PostClose() {
-  QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
-}
+void CMainFrame::PostClose() { QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection); }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
   if (closing_) return event->accept();

@@ -59,8 +59,7 @@ class Espeak final : public SpeechEngine {
 
   void Speak(const std::string& text) override {
     espeak_Cancel();
-    espeak_Synth(text.c_str(), text.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr,
-                 nullptr);
+    espeak_Synth(text.c_str(), text.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, nullptr);
     if (!wavPath_.empty()) WriteWav(wavPath_, rate_);
   }
 

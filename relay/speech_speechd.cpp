@@ -25,8 +25,7 @@ class SpeechDispatcher final : public SpeechEngine {
 
 std::unique_ptr<SpeechEngine> SpeechDispatcherCreate() {
   char* error = nullptr;
-  SPDConnection* connection =
-      spd_open2("Voxlink", "main", nullptr, SPD_MODE_THREADED, nullptr, 1, &error);
+  SPDConnection* connection = spd_open2("Voxlink", "main", nullptr, SPD_MODE_THREADED, nullptr, 1, &error);
   std::free(error);
   if (!connection) return nullptr;
   return std::make_unique<SpeechDispatcher>(connection);

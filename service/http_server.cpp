@@ -71,8 +71,8 @@ std::string ReachedAddress(struct MHD_Connection* connection) {
 }
 
 MHD_Result Send(struct MHD_Connection* connection, const HttpReply& reply) {
-  struct MHD_Response* response = MHD_create_response_from_buffer(
-      reply.body.size(), const_cast<char*>(reply.body.data()), MHD_RESPMEM_MUST_COPY);
+  struct MHD_Response* response =
+      MHD_create_response_from_buffer(reply.body.size(), const_cast<char*>(reply.body.data()), MHD_RESPMEM_MUST_COPY);
   if (!response) return MHD_NO;
   MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, reply.contentType.c_str());
   const MHD_Result r = MHD_queue_response(connection, static_cast<unsigned>(reply.status), response);
@@ -88,8 +88,8 @@ HttpReply Refusal(int status, const char* why) {
   return r;
 }
 
-MHD_Result OnRequest(void* cls, struct MHD_Connection* connection, const char* url, const char* method,
-                     const char*, const char*, size_t* uploadSize, void** state) {
+MHD_Result OnRequest(void* cls, struct MHD_Connection* connection, const char* url, const char* method, const char*,
+                     const char*, size_t* uploadSize, void** state) {
   auto* server = static_cast<HttpServer*>(cls);
   auto* pending = static_cast<Pending*>(*state);
   if (!pending) {
@@ -167,17 +167,12 @@ bool HttpServer::Start(const std::string& host, int port, const HttpLimits& limi
   if (v6) flags |= MHD_USE_DUAL_STACK;
   const unsigned connections = ConnectionBudget(limits.connections);
   daemon_ = MHD_start_daemon(
-      flags, static_cast<uint16_t>(port), nullptr, nullptr, &OnRequest, this,
-      MHD_OPTION_SOCK_ADDR, reinterpret_cast<sockaddr*>(&address),
-      MHD_OPTION_THREAD_POOL_SIZE, limits.threads,
-      MHD_OPTION_CONNECTION_LIMIT, connections,
-      MHD_OPTION_PER_IP_CONNECTION_LIMIT, std::min(limits.perAddress, connections),
-      MHD_OPTION_CONNECTION_TIMEOUT, limits.idleSeconds,
-      MHD_OPTION_CONNECTION_MEMORY_LIMIT, limits.connectionMemory,
-      MHD_OPTION_LISTEN_BACKLOG_SIZE, limits.backlog,
-      MHD_OPTION_UNESCAPE_CALLBACK, &Unescape, nullptr,
-      MHD_OPTION_NOTIFY_COMPLETED, &OnCompleted, nullptr,
-      MHD_OPTION_END);
+      flags, static_cast<uint16_t>(port), nullptr, nullptr, &OnRequest, this, MHD_OPTION_SOCK_ADDR,
+      reinterpret_cast<sockaddr*>(&address), MHD_OPTION_THREAD_POOL_SIZE, limits.threads, MHD_OPTION_CONNECTION_LIMIT,
+      connections, MHD_OPTION_PER_IP_CONNECTION_LIMIT, std::min(limits.perAddress, connections),
+      MHD_OPTION_CONNECTION_TIMEOUT, limits.idleSeconds, MHD_OPTION_CONNECTION_MEMORY_LIMIT, limits.connectionMemory,
+      MHD_OPTION_LISTEN_BACKLOG_SIZE, limits.backlog, MHD_OPTION_UNESCAPE_CALLBACK, &Unescape, nullptr,
+      MHD_OPTION_NOTIFY_COMPLETED, &OnCompleted, nullptr, MHD_OPTION_END);
   if (!daemon_) return false;
   const union MHD_DaemonInfo* info = MHD_get_daemon_info(daemon_, MHD_DAEMON_INFO_BIND_PORT);
   port_ = info ? info->port : port;

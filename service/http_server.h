@@ -16,9 +16,9 @@ struct HttpLimits {
   std::size_t maxBody = 2 * 1024;           // our requests have none
   unsigned idleSeconds = 3;                 // an idle (or keep-alive) connection closes after this
   unsigned backlog = 1024;
-  unsigned threads = 1;      // event loops; every handler takes the one state mutex anyway
-  unsigned connections = 16000;             // lowered to what the file limit allows
-  unsigned perAddress = 1000;               // one address cannot take every connection
+  unsigned threads = 1;          // event loops; every handler takes the one state mutex anyway
+  unsigned connections = 16000;  // lowered to what the file limit allows
+  unsigned perAddress = 1000;    // one address cannot take every connection
 };
 
 struct HttpRequest {

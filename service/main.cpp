@@ -135,8 +135,7 @@ std::string LogField(const std::string& text) {
   return out;
 }
 
-using Handler = service::Reply (*)(service::ServiceState&, const service::Params&, std::string_view,
-                                   service::Clock);
+using Handler = service::Reply (*)(service::ServiceState&, const service::Params&, std::string_view, service::Clock);
 
 struct Route {
   const char* path;

@@ -198,7 +198,8 @@ void Relay::Accept(int listenFd, int port) {
     const int fd = ::accept4(listenFd, reinterpret_cast<sockaddr*>(&from), &n, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) return;
     const std::string address = SocketAddress(from);
-    if (static_cast<int>(conns_.size()) >= limits_.connections || perAddress_[address] >= limits_.connectionsPerAddress) {
+    if (static_cast<int>(conns_.size()) >= limits_.connections ||
+        perAddress_[address] >= limits_.connectionsPerAddress) {
       ::close(fd);
       continue;
     }
@@ -316,8 +317,9 @@ void Relay::ProbeDone(Link& link, bool reached) {
   link.nonce.clear();
   auto it = conns_.find(link.fd);
   if (it == conns_.end()) return;
-  if (log) log("relay: login=" + link.login + (reached ? " reached directly" : " relayed, not reached") + " at " +
-                link.waitAddress + ":" + std::to_string(link.controlPort));
+  if (log)
+    log("relay: login=" + link.login + (reached ? " reached directly" : " relayed, not reached") + " at " +
+        link.waitAddress + ":" + std::to_string(link.controlPort));
   if (reached) {
     // Reached directly: guests go straight to the game, the link has nothing to do.
     it->second->eof = true;  // closed once the verdict is written

@@ -29,12 +29,12 @@
 namespace service {
 
 struct RelayLimits {
-  int bytesPerSecond = 16 * 1024;   // per pair, both ways together (a match sends a few bytes a second)
-  int64_t idleSeconds = 30 * 60;    // a pair with no byte for this long is closed (a long pause)
-  int64_t linkIdleSeconds = 150;    // a host's link without its keep-alive
-  int connectionsPerAddress = 64;   // open connections from one address
-  int pairsPerAddress = 8;          // guests behind one address at once
-  int connections = 4096;           // all together (lowered to what the file limit allows)
+  int bytesPerSecond = 16 * 1024;  // per pair, both ways together (a match sends a few bytes a second)
+  int64_t idleSeconds = 30 * 60;   // a pair with no byte for this long is closed (a long pause)
+  int64_t linkIdleSeconds = 150;   // a host's link without its keep-alive
+  int connectionsPerAddress = 64;  // open connections from one address
+  int pairsPerAddress = 8;         // guests behind one address at once
+  int connections = 4096;          // all together (lowered to what the file limit allows)
 };
 
 class Relay {
@@ -92,7 +92,7 @@ class Relay {
   int portBase_ = 0;
   std::string publicAddress_;
   RelayLimits limits_;
-  std::vector<int> listeners_;  // by port offset
+  std::vector<int> listeners_;                          // by port offset
   std::map<int, std::unique_ptr<Conn>> conns_;          // by file descriptor
   std::map<int64_t, std::unique_ptr<Pair>> pairs_;      // by number
   std::map<std::string, std::unique_ptr<Link>> links_;  // by host login

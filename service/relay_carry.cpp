@@ -124,7 +124,8 @@ void Relay::OnWritable(int fd) {
   if (c.kind == Conn::Kind::Guest || c.kind == Conn::Kind::Host) {
     const auto p = pairs_.find(c.pair);
     if (p == pairs_.end()) return;
-    const int otherFd = (c.kind == Conn::Kind::Guest ? p->second->hostFd : p->second->guestFd)[static_cast<std::size_t>(c.port)];
+    const int otherFd =
+        (c.kind == Conn::Kind::Guest ? p->second->hostFd : p->second->guestFd)[static_cast<std::size_t>(c.port)];
     const auto other = conns_.find(otherFd);
     if (other != conns_.end()) Arm(*other->second);
   }
@@ -133,15 +134,13 @@ void Relay::OnWritable(int fd) {
 void Relay::GuestControl(Conn& c, const std::string& login) {
   const int64_t now = NowMs();
   std::erase_if(tickets_, [&](const Ticket& t) { return now - t.atMs > kTicketMs; });
-  const auto ticket = std::find_if(tickets_.begin(), tickets_.end(), [&](const Ticket& t) {
-    return t.guest == login && t.guestAddress == c.address;
-  });
+  const auto ticket = std::find_if(tickets_.begin(), tickets_.end(),
+                                   [&](const Ticket& t) { return t.guest == login && t.guestAddress == c.address; });
   // Carried only after its choose, from the address that chose.
   if (ticket == tickets_.end()) return CloseConn(c.fd);
   const auto link = links_.find(ticket->host);
-  const int pairsHere = static_cast<int>(std::count_if(pairs_.begin(), pairs_.end(), [&](const auto& p) {
-    return p.second->guestAddress == c.address;
-  }));
+  const int pairsHere = static_cast<int>(
+      std::count_if(pairs_.begin(), pairs_.end(), [&](const auto& p) { return p.second->guestAddress == c.address; }));
   if (link == links_.end() || !link->second->relayed || pairsHere >= limits_.pairsPerAddress) {
     tickets_.erase(ticket);
     return CloseConn(c.fd);
@@ -161,10 +160,13 @@ void Relay::GuestControl(Conn& c, const std::string& login) {
   c.pair = p->id;
   const int64_t id = p->id;
   pairs_[id] = std::move(p);
-  if (log) log("relay: pair " + std::to_string(id) + " login=" + login + " at " + c.address + " to login=" + pairs_.at(id)->host);
+  if (log)
+    log("relay: pair " + std::to_string(id) + " login=" + login + " at " + c.address +
+        " to login=" + pairs_.at(id)->host);
   const auto linkConn = conns_.find(link->second->fd);
   if (linkConn != conns_.end())
-    Send(*linkConn->second, "OPEN " + std::to_string(id) + " " + std::to_string(kControlOffset) + " " + c.address + "\n");
+    Send(*linkConn->second,
+         "OPEN " + std::to_string(id) + " " + std::to_string(kControlOffset) + " " + c.address + "\n");
   Arm(c);  // its invitation waits in head for the host's connection
 }
 
@@ -186,8 +188,7 @@ void Relay::GuestMatchPort(Conn& c) {
   pick->openedMs[static_cast<std::size_t>(c.port)] = now;
   const auto linkConn = conns_.find(link->second->fd);
   if (linkConn != conns_.end())
-    Send(*linkConn->second,
-         "OPEN " + std::to_string(pick->id) + " " + std::to_string(c.port) + " " + c.address + "\n");
+    Send(*linkConn->second, "OPEN " + std::to_string(pick->id) + " " + std::to_string(c.port) + " " + c.address + "\n");
   Arm(c);
 }
 
@@ -228,7 +229,8 @@ void Relay::Carry(Conn& c) {
     for (const auto& [id, q] : pairs_) {
       if (id == p.id || q->guestAddress != p.guestAddress || !q->answered || q->closing) continue;
       if (Incomplete(*q) && now - q->answeredMs < kAnswerTurnMs) {
-        if (!c.held && log) log("relay: pair " + std::to_string(p.id) + " answered, waits for pair " + std::to_string(id));
+        if (!c.held && log)
+          log("relay: pair " + std::to_string(p.id) + " answered, waits for pair " + std::to_string(id));
         c.held = true;
         return Arm(c);
       }
@@ -304,7 +306,8 @@ void Relay::CloseConn(int fd) {
   } else if (c->kind == Conn::Kind::Guest || c->kind == Conn::Kind::Host) {
     const auto p = pairs_.find(c->pair);
     if (p != pairs_.end()) {
-      auto& slot = (c->kind == Conn::Kind::Guest ? p->second->guestFd : p->second->hostFd)[static_cast<std::size_t>(c->port)];
+      auto& slot =
+          (c->kind == Conn::Kind::Guest ? p->second->guestFd : p->second->hostFd)[static_cast<std::size_t>(c->port)];
       if (slot == fd) slot = -1;
       ClosePair(*p->second);
     }

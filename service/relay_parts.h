@@ -24,16 +24,16 @@ struct Relay::Conn {
   enum class Kind { Unknown, Guest, Host, Link, Probe };
   int fd = -1;
   Kind kind = Kind::Unknown;
-  int port = 0;          // offset 0..7 of the port it came in on (Guest, Host)
-  std::string address;   // the other end as we see it
-  std::string head;      // first bytes, a link's partial line, or a guest's bytes held for its host
-  std::string out;       // to be written
-  int64_t pair = 0;      // Guest, Host
-  std::string login;     // Link, Probe: the host's login
+  int port = 0;         // offset 0..7 of the port it came in on (Guest, Host)
+  std::string address;  // the other end as we see it
+  std::string head;     // first bytes, a link's partial line, or a guest's bytes held for its host
+  std::string out;      // to be written
+  int64_t pair = 0;     // Guest, Host
+  std::string login;    // Link, Probe: the host's login
   int64_t openedMs = 0;
   bool eof = false;
-  bool held = false;     // a host's first answer waits for another pair's turn
-  bool counted = false;  // counted in perAddress_
+  bool held = false;        // a host's first answer waits for another pair's turn
+  bool counted = false;     // counted in perAddress_
   bool connecting = false;  // Probe: the connect has not finished
   uint32_t armed = 0;
 };

@@ -33,8 +33,7 @@ Reply Ok(std::string body, std::string note) {
 
 // The requester of show, choose and remove: a registered login asking from the
 // address of its latest wait. Gives a refusal, or nothing when the request may go on.
-std::optional<Reply> CheckRequester(ServiceState& s, const Params& p, std::string_view address,
-                                    std::string& login) {
+std::optional<Reply> CheckRequester(ServiceState& s, const Params& p, std::string_view address, std::string& login) {
   const auto v = Value(p, "login");
   if (!v || !IsLogin(*v)) return Refuse(400, "bad login");
   login = *v;
@@ -63,17 +62,16 @@ Submission ReadSubmission(const ServiceState& s, const Params& p, std::string_vi
     out.refusal = Refuse(400, "missing value");
   } else if (!IsLogin(*id)) {
     out.refusal = Refuse(400, "bad id");
-  } else if (!IsProfileText(*first) || !IsProfileText(*last) || !IsProfileText(*email) ||
-             !IsProfileText(*country)) {
+  } else if (!IsProfileText(*first) || !IsProfileText(*last) || !IsProfileText(*email) || !IsProfileText(*country)) {
     out.refusal = Refuse(400, "bad profile text");
   } else if (!SmallNumber(*level) || !SmallNumber(*difficulty)) {
     out.refusal = Refuse(400, "bad level");
   } else if (const auto points = UnscramblePoints(*score, s.scoreKey); !points) {
     out.refusal = Refuse(400, "bad score");
   } else {
-    out.entry = ScoreEntry{std::string(*id),      std::string(*first),   std::string(*last),
-                           std::string(*email),   std::string(*country), std::string(address),
-                           *SmallNumber(*level),  *SmallNumber(*difficulty), *points};
+    out.entry = ScoreEntry{std::string(*id),     std::string(*first),       std::string(*last),
+                           std::string(*email),  std::string(*country),     std::string(address),
+                           *SmallNumber(*level), *SmallNumber(*difficulty), *points};
   }
   return out;
 }
@@ -122,24 +120,21 @@ Reply HandleWait(ServiceState& s, const Params& p, std::string_view address, Clo
   // A new binding is a row for good: refused, without a write, beyond the hour's share.
   const std::string prefix = AddressPrefix(address);
   const bool anew = s.store.WouldBindAnew(l, hash, now.unixSeconds, s.loginExpirySeconds);
-  if (anew && (!s.addressNewLogins.Allows(address, now.monotonicMs) ||
-               !s.prefixNewLogins.Allows(prefix, now.monotonicMs)))
+  if (anew &&
+      (!s.addressNewLogins.Allows(address, now.monotonicMs) || !s.prefixNewLogins.Allows(prefix, now.monotonicMs)))
     return Refuse(429, "too many new logins from this address");
   switch (s.store.BindLogin(l, hash, address, now.unixSeconds, s.loginExpirySeconds)) {
-    case BindResult::kTaken:
-      return Refuse(403, "login " + std::string(l) + " belongs to another installation");
-    case BindResult::kFailed:
-      return Refuse(500, "storage failed");
-    case BindResult::kBound:
-      break;
+    case BindResult::kTaken: return Refuse(403, "login " + std::string(l) + " belongs to another installation");
+    case BindResult::kFailed: return Refuse(500, "storage failed");
+    case BindResult::kBound: break;
   }
   if (anew) {
     (void)s.addressNewLogins.Take(address, now.monotonicMs);
     (void)s.prefixNewLogins.Take(prefix, now.monotonicMs);
   }
   s.waiting.Expire(now.monotonicMs);
-  s.waiting.Wait(WaitingEntry{std::string(l), std::string(f), std::string(*last), std::string(address),
-                              now.monotonicMs});
+  s.waiting.Wait(
+      WaitingEntry{std::string(l), std::string(f), std::string(*last), std::string(address), now.monotonicMs});
   const std::string relay = s.relayOnWait ? s.relayOnWait(std::string(l), std::string(address)) : std::string();
   return Ok("0" + relay, "login=" + std::string(l) + " waiting" + (anew ? " (new login)" : ""));
 }

@@ -8,10 +8,10 @@ namespace service {
 namespace {
 
 // Windows-1252 0x80..0x9f; 0 where the code page has no character.
-constexpr std::array<uint16_t, 32> kCp1252High = {
-    0x20ac, 0,      0x201a, 0x0192, 0x201e, 0x2026, 0x2020, 0x2021, 0x02c6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017d, 0,      0,      0x2018, 0x2019, 0x201c, 0x201d, 0x2022,
-    0x2013, 0x2014, 0x02dc, 0x2122, 0x0161, 0x203a, 0x0153, 0,      0x017e, 0x0178};
+constexpr std::array<uint16_t, 32> kCp1252High = {0x20ac, 0,      0x201a, 0x0192, 0x201e, 0x2026, 0x2020, 0x2021,
+                                                  0x02c6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017d, 0,
+                                                  0,      0x2018, 0x2019, 0x201c, 0x201d, 0x2022, 0x2013, 0x2014,
+                                                  0x02dc, 0x2122, 0x0161, 0x203a, 0x0153, 0,      0x017e, 0x0178};
 
 bool IsUtf8(std::string_view s) {
   std::size_t i = 0;
@@ -93,10 +93,9 @@ std::string ScoresPage(const std::vector<TableRow>& rows) {
       "<th scope=\"col\">Points</th><th scope=\"col\">Matches</th></tr>\n</thead>\n<tbody>\n";
   if (rows.empty()) html += "<tr><td colspan=\"5\">No scores yet.</td></tr>\n";
   for (const auto& r : rows) {
-    html += "<tr><td class=\"n\">" + std::to_string(r.rank) + "</td><th scope=\"row\">" +
-            HtmlText(r.firstName) + " " + HtmlText(r.lastName) + "</th><td>" + HtmlText(r.login) +
-            "</td><td class=\"n\">" + std::to_string(r.points) + "</td><td class=\"n\">" +
-            std::to_string(r.matches) + "</td></tr>\n";
+    html += "<tr><td class=\"n\">" + std::to_string(r.rank) + "</td><th scope=\"row\">" + HtmlText(r.firstName) + " " +
+            HtmlText(r.lastName) + "</th><td>" + HtmlText(r.login) + "</td><td class=\"n\">" +
+            std::to_string(r.points) + "</td><td class=\"n\">" + std::to_string(r.matches) + "</td></tr>\n";
   }
   html += "</tbody>\n</table>\n</main>\n</body>\n</html>\n";
   return html;

@@ -85,8 +85,7 @@ Store::~Store() { Close(); }
 
 bool Store::Open(const std::string& path, std::string& error) {
   Close();
-  if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-      SQLITE_OK) {
+  if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
     error = db_ ? sqlite3_errmsg(db_) : "out of memory";
     Close();
     return false;
@@ -138,8 +137,8 @@ bool Store::WouldBindAnew(std::string_view login, std::string_view installationH
   return find.ColumnBytes(0) != installationHash && now - find.ColumnInt(1) > expirySeconds;
 }
 
-BindResult Store::BindLogin(std::string_view login, std::string_view installationHash,
-                            std::string_view address, int64_t now, int64_t expirySeconds) {
+BindResult Store::BindLogin(std::string_view login, std::string_view installationHash, std::string_view address,
+                            int64_t now, int64_t expirySeconds) {
   Statement find(db_, "SELECT installation, address, waited FROM logins WHERE login = ?1");
   find.Text(1, login);
   const int rc = find.Step();
@@ -211,8 +210,7 @@ std::optional<int> Store::Rank(std::string_view login) {
   if (find.Step() != SQLITE_ROW) return std::nullopt;
   const int64_t points = find.ColumnInt(0);
   const int64_t reached = find.ColumnInt(1);
-  Statement ahead(db_,
-                  "SELECT COUNT(*) FROM totals WHERE points > ?1 OR (points = ?1 AND reached < ?2)");
+  Statement ahead(db_, "SELECT COUNT(*) FROM totals WHERE points > ?1 OR (points = ?1 AND reached < ?2)");
   ahead.Int(1, points).Int(2, reached);
   if (ahead.Step() != SQLITE_ROW) return std::nullopt;
   return static_cast<int>(ahead.ColumnInt(0) + 1);

@@ -58,8 +58,7 @@ class Store {
                                    int64_t expirySeconds = kDefaultLoginExpirySeconds);
   // Whether the login's latest wait came from address within the last withinSeconds
   // (as recorded: up to kWaitedRefreshSeconds early).
-  [[nodiscard]] bool WaitedFrom(std::string_view login, std::string_view address, int64_t now,
-                                int64_t withinSeconds);
+  [[nodiscard]] bool WaitedFrom(std::string_view login, std::string_view address, int64_t now, int64_t withinSeconds);
   // The address of the login's latest wait; nullopt for a login never registered.
   [[nodiscard]] std::optional<std::string> LoginAddress(std::string_view login);
   // Stores one submission and updates the player's total in one transaction;
@@ -69,8 +68,7 @@ class Store {
   [[nodiscard]] std::optional<int> Rank(std::string_view login);
   [[nodiscard]] std::vector<TableRow> BestPlayers(int limit);
   // Records that login chose partner; gives the pairing's number.
-  [[nodiscard]] std::optional<int64_t> AddPairing(std::string_view login, std::string_view partner,
-                                                  int64_t now);
+  [[nodiscard]] std::optional<int64_t> AddPairing(std::string_view login, std::string_view partner, int64_t now);
 
  private:
   [[nodiscard]] bool Exec(const char* sql);

@@ -28,9 +28,7 @@ bool IsProfileText(std::string_view s) {
   return true;
 }
 
-bool IsListName(std::string_view s) {
-  return IsProfileText(s) && s.find_first_of("|^") == std::string_view::npos;
-}
+bool IsListName(std::string_view s) { return IsProfileText(s) && s.find_first_of("|^") == std::string_view::npos; }
 
 std::optional<int> SmallNumber(std::string_view s) {
   if (s.empty() || s.size() > 2) return std::nullopt;

@@ -12,8 +12,8 @@ namespace service {
 
 inline constexpr std::size_t kMaxLoginChars = profile::kMaxLoginChars;
 inline constexpr std::size_t kMaxInstallationChars = 64;
-inline constexpr std::size_t kMaxTextBytes = 99;        // the game's 100-byte profile fields
-inline constexpr int kMaxPoints = 2;                    // a match gives 0, 1 or 2 points
+inline constexpr std::size_t kMaxTextBytes = 99;  // the game's 100-byte profile fields
+inline constexpr int kMaxPoints = 2;              // a match gives 0, 1 or 2 points
 inline constexpr std::size_t kScoreKeyBytes = 6;
 inline constexpr std::string_view kDefaultScoreKey = "kvx917";
 

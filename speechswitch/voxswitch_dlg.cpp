@@ -16,9 +16,7 @@
 
 namespace {
 
-QRect DialogUnits(int x, int y, int w, int h) {
-  return QRect(x * 3 / 2, y * 13 / 8, w * 3 / 2, h * 13 / 8);
-}
+QRect DialogUnits(int x, int y, int w, int h) { return QRect(x * 3 / 2, y * 13 / 8, w * 3 / 2, h * 13 / 8); }
 
 // A name exists when the file could be opened for reading. Asked without opening it:
 // opening a FIFO would wait for a writer for ever.
@@ -77,10 +75,8 @@ bool CVoxswitchDlg::OnInitDialog() {
 void CVoxswitchDlg::OnEnableClicked() {
   if (OffForMe()) (void)platform::RemoveFile(speechOff_);
   if (!Exists(working_)) std::rename(parked_.c_str(), working_.c_str());
-  if (Exists(working_) && !OffForMe())
-    Message(this, "SAPI features in Kickvox have been activated", "Ok!");
-  else
-    Message(this, kRetry, "Error!");
+  if (Exists(working_) && !OffForMe()) Message(this, "SAPI features in Kickvox have been activated", "Ok!");
+  else Message(this, kRetry, "Error!");
   accept();
 }
 
@@ -96,10 +92,8 @@ void CVoxswitchDlg::OnDisableClicked() {
           platform::WriteFileReplacing(speechOff_, reinterpret_cast<const uint8_t*>(kSpeechOffText.data()),
                                        kSpeechOffText.size());
   }
-  if (off)
-    Message(this, "Please restart your computer to make changes active", "Ok!");
-  else
-    Message(this, kRetry, "Error!");
+  if (off) Message(this, "Please restart your computer to make changes active", "Ok!");
+  else Message(this, kRetry, "Error!");
   accept();
 }
 

@@ -110,9 +110,7 @@ void ProfileParseForEditing(std::string_view text, Fields& out) {
   if (rest.size() >= 3) out.login = std::string(rest);
 }
 
-std::string ProfileJoin(const Fields& f) {
-  return f.firstName + '\n' + f.lastName + '\n' + f.email + '\n' + f.login;
-}
+std::string ProfileJoin(const Fields& f) { return f.firstName + '\n' + f.lastName + '\n' + f.email + '\n' + f.login; }
 
 bool ProfileSave(const std::string& dir, const std::string& text) {
   return platform::WriteFileReplacing(PathIn(dir), reinterpret_cast<const uint8_t*>(text.data()), text.size());

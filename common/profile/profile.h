@@ -25,8 +25,7 @@ struct Fields {
 // kFirstReadMax, cannot be read.
 
 // First start-up read: at least 12 bytes, first two lines become the names.
-[[nodiscard]] bool ProfileLoadNames(const std::string& dir, std::string& firstName,
-                                    std::string& lastName);
+[[nodiscard]] bool ProfileLoadNames(const std::string& dir, std::string& firstName, std::string& lastName);
 // Second start-up read: the text after the third line feed, up to the first NUL.
 [[nodiscard]] bool ProfileLoadLogin(const std::string& dir, std::string& login);
 // Score submission read: line feeds become backquotes, then split at backquotes.

@@ -57,8 +57,7 @@ void SoundReleaseListener(SoundListener listener);
 void SoundSlotsRelease(std::span<SoundSlot> slots);
 
 // Sound sets: load in index order, release the set and fail at the first null handle.
-[[nodiscard]] bool SoundSetLoad(std::span<SoundHandle> set, std::span<const std::string> names,
-                                uint8_t& released);
+[[nodiscard]] bool SoundSetLoad(std::span<SoundHandle> set, std::span<const std::string> names, uint8_t& released);
 void SoundSetStopAll(std::span<SoundHandle> set);
 // Releases every handle once: the released flag makes a second call do nothing.
 void SoundSetRelease(std::span<SoundHandle> set, uint8_t& released);

@@ -15,14 +15,42 @@ int LongPass(int cell, int k) {
   int r = row, c = col;
   bool ok = false;
   switch (k) {
-    case kDirUp: ok = row >= 2; r = row - 2; break;
-    case kDirUpRight: ok = row >= 2 && col <= 4; r = row - 2; c = col + 2; break;
-    case kDirRight: ok = col <= 4; c = col + 2; break;
-    case kDirDownRight: ok = row <= 3 && col <= 4; r = row + 2; c = col + 2; break;
-    case kDirDown: ok = row <= 3; r = row + 2; break;
-    case kDirDownLeft: ok = row <= 3 && col >= 2; r = row + 2; c = col - 2; break;
-    case kDirLeft: ok = col >= 2; c = col - 2; break;
-    case kDirUpLeft: ok = row >= 2 && col >= 2; r = row - 2; c = col - 2; break;
+    case kDirUp:
+      ok = row >= 2;
+      r = row - 2;
+      break;
+    case kDirUpRight:
+      ok = row >= 2 && col <= 4;
+      r = row - 2;
+      c = col + 2;
+      break;
+    case kDirRight:
+      ok = col <= 4;
+      c = col + 2;
+      break;
+    case kDirDownRight:
+      ok = row <= 3 && col <= 4;
+      r = row + 2;
+      c = col + 2;
+      break;
+    case kDirDown:
+      ok = row <= 3;
+      r = row + 2;
+      break;
+    case kDirDownLeft:
+      ok = row <= 3 && col >= 2;
+      r = row + 2;
+      c = col - 2;
+      break;
+    case kDirLeft:
+      ok = col >= 2;
+      c = col - 2;
+      break;
+    case kDirUpLeft:
+      ok = row >= 2 && col >= 2;
+      r = row - 2;
+      c = col - 2;
+      break;
     default: break;
   }
   return ok ? PitchValue(r * kPitchCols + c) : -1;

@@ -13,7 +13,7 @@
 inline constexpr int kPitchRows = 6;
 inline constexpr int kPitchCols = 7;
 inline constexpr int kPitchCells = kPitchRows * kPitchCols;
-inline constexpr int kBorder = 1000;   // cell values from here on lie off the field
+inline constexpr int kBorder = 1000;  // cell values from here on lie off the field
 
 // Value of a cell by index, or 0 outside the table.
 [[nodiscard]] int PitchValue(int index);
@@ -57,4 +57,3 @@ void MisdirectedPass();
 
 void CornerKick();
 void NearestPlayer(int row, int column, bool ownTeam);
-

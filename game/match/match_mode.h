@@ -32,25 +32,25 @@ struct MatchMode {
   bool goalsAtFullVolume = false;        // every goal's calls and roar at volume 0
 
   // Moments; empty against the computer.
-  bool (*over)() = nullptr;                               // true: nothing moves the ball any more
-  void (*beforeHandOver)(int id) = nullptr;               // replaces the action and allowance bookkeeping
+  bool (*over)() = nullptr;                                // true: nothing moves the ball any more
+  void (*beforeHandOver)(int id) = nullptr;                // replaces the action and allowance bookkeeping
   void (*afterHandOver)(int id, bool openPlay) = nullptr;  // this side gave the ball
-  void (*actionEnded)() = nullptr;                        // the goalkeeper's action ended by a kick or a goal
+  void (*actionEnded)() = nullptr;                         // the goalkeeper's action ended by a kick or a goal
   void (*kickStarts)() = nullptr;
   void (*minuteChanged)() = nullptr;
-  void (*secondHalfStarts)() = nullptr;                   // the half transition's restart began
-  void (*secondHalfCalled)() = nullptr;                   // that restart's phrase plays
-  bool (*fullTime)() = nullptr;                           // true: the mode ends the match itself
+  void (*secondHalfStarts)() = nullptr;  // the half transition's restart began
+  void (*secondHalfCalled)() = nullptr;  // that restart's phrase plays
+  bool (*fullTime)() = nullptr;          // true: the mode ends the match itself
   int32_t (*catchCountdownAfterFoul)() = nullptr;
   void (*keeperCaught)(bool foul) = nullptr;
-  bool (*tackleBlocked)() = nullptr;                      // replaces: a won tackle or an action blocks Space
-  void (*tackleWon)() = nullptr;                          // replaces: tackleMade set here
-  void (*tackleFouled)() = nullptr;                       // replaces: possession reset and the action locked
-  void (*callStarts)(int32_t kind) = nullptr;             // a referee's call found here begins
-  void (*outCalled)(int32_t value) = nullptr;             // an out found here: cell + 10000 offside, + 20000 out
+  bool (*tackleBlocked)() = nullptr;           // replaces: a won tackle or an action blocks Space
+  void (*tackleWon)() = nullptr;               // replaces: tackleMade set here
+  void (*tackleFouled)() = nullptr;            // replaces: possession reset and the action locked
+  void (*callStarts)(int32_t kind) = nullptr;  // a referee's call found here begins
+  void (*outCalled)(int32_t value) = nullptr;  // an out found here: cell + 10000 offside, + 20000 out
   void (*goalScored)(Team scorer) = nullptr;
-  bool (*concededLast)() = nullptr;                       // replaces: the holder says who conceded
-  void (*ballTakenByCall)() = nullptr;                    // a call heard from the other side took the ball
+  bool (*concededLast)() = nullptr;     // replaces: the holder says who conceded
+  void (*ballTakenByCall)() = nullptr;  // a call heard from the other side took the ball
 };
 
 // The mode in force. The match against the computer sets the default one.

@@ -11,11 +11,11 @@ struct OwnPlayer {
   int32_t facing = 0;      // kFacingForward, kFacingRight or kFacingLeft (match_fields.h)
   int32_t kickDir = 0;     // Direction of the kick in progress
   uint8_t hasBall = 0;
-  int32_t speed = 0;       // sweep per step: 30 x difficulty + 100
-  int32_t sweepSide = 0;   // 1 towards +5000, 2 towards -5000
-  int32_t strength = 0;    // 1 short kick, 2 long kick
-  uint8_t fallen = 0;      // must get up with Up
-  int32_t windowLow = 0;   // the centre window -W .. +W of the last kick
+  int32_t speed = 0;      // sweep per step: 30 x difficulty + 100
+  int32_t sweepSide = 0;  // 1 towards +5000, 2 towards -5000
+  int32_t strength = 0;   // 1 short kick, 2 long kick
+  uint8_t fallen = 0;     // must get up with Up
+  int32_t windowLow = 0;  // the centre window -W .. +W of the last kick
   int32_t windowHigh = 0;
 };
 

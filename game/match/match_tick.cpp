@@ -16,7 +16,8 @@ void OwnHolderStep() {
   const int pos = AdvanceSweep(p);
   // Once per sweep through the centre; a restart ball waiting there rings once, when it arrives.
   const bool arrived = p.moving || game.possessionSteps == 1;
-  if (mode.centreBell && d == 1 && p.controlled && pos == 0 && arrived && !SoundIsPlaying(Snd(kMatchMiddle))) SoundPlay(Snd(kMatchMiddle), 0, 0);
+  if (mode.centreBell && d == 1 && p.controlled && pos == 0 && arrived && !SoundIsPlaying(Snd(kMatchMiddle)))
+    SoundPlay(Snd(kMatchMiddle), 0, 0);
   if (pos >= -5000 && pos <= 5000) {
     if (!p.controlled) return;  // the sweep goes on silently
     SoundResumeLoop(Snd(kMatchBall), pos, 0);

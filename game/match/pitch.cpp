@@ -22,7 +22,9 @@ constexpr std::array<int, 9> kCpuOffsets = {0, -7, -6, 1, 8, 14, 6, -1, -8};
 
 }  // namespace
 
-int PitchValue(int index) { return index >= 0 && index < kPitchCells ? kPitchGrid[static_cast<std::size_t>(index)] : 0; }
+int PitchValue(int index) {
+  return index >= 0 && index < kPitchCells ? kPitchGrid[static_cast<std::size_t>(index)] : 0;
+}
 
 int FindCell(int value) {
   for (int i = 0; i < kPitchCells; ++i)

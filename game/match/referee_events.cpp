@@ -51,11 +51,11 @@ struct RefereeCall {
 // By RefereeKind, from 1.
 constexpr std::array<RefereeCall, 6> kRefereeCalls = {{
     {{3, {kMatchFoulCall, kMatchWhistle2, kMatchPenalty}}, kCpuNine},  // TackleFoul
-    {{2, {kMatchWhistle2, kMatchFree, 0}}, 0},                    // StalledPossession
-    {{2, {kMatchWhistle2, kMatchPenalty, 0}}, kOwnNine},          // CpuFoul
-    {{2, {kMatchWhistle2, kMatchFree, 0}}, 101},                  // ThrowInFoul
-    {{2, {kMatchWhistle2, kMatchPenalty, 0}}, kCpuNine},          // CatchFoul
-    {{2, {kMatchWhistle2, kMatchPenalty, 0}}, kCpuNine},          // CtrlFoul
+    {{2, {kMatchWhistle2, kMatchFree, 0}}, 0},                         // StalledPossession
+    {{2, {kMatchWhistle2, kMatchPenalty, 0}}, kOwnNine},               // CpuFoul
+    {{2, {kMatchWhistle2, kMatchFree, 0}}, 101},                       // ThrowInFoul
+    {{2, {kMatchWhistle2, kMatchPenalty, 0}}, kCpuNine},               // CatchFoul
+    {{2, {kMatchWhistle2, kMatchPenalty, 0}}, kCpuNine},               // CtrlFoul
 }};
 
 // By RestartKind, from 1.
@@ -256,7 +256,8 @@ void RunOut(OutSequence& out, bool follow) {
     out.step = 3;
     return;
   }
-  if (!OurSideHolds(h) && mode.otherThrowInsHere) game.throwInPending = 1;  // the computer put it out: take it with Ctrl
+  if (!OurSideHolds(h) && mode.otherThrowInsHere)
+    game.throwInPending = 1;  // the computer put it out: take it with Ctrl
   Award(out, follow);
 }
 
@@ -286,8 +287,8 @@ void RestartFollow(RestartKind kind) {
   if (game.half > 2) return;
   MatchSequence& seq = game.restartFollow;
   seq.kind = static_cast<int32_t>(kind);
-  if (AnyPlaying({kMatchFree, kMatchCatchOwn, kMatchCatchCpu, kMatchTime2, kMatchTime1, kMatchOwnContinue,
-                  kMatchCpuContinue}))
+  if (AnyPlaying(
+          {kMatchFree, kMatchCatchOwn, kMatchCatchCpu, kMatchTime2, kMatchTime1, kMatchOwnContinue, kMatchCpuContinue}))
     return;
   seq.active = 1;
   if (kind == RestartKind::GoalKick) {

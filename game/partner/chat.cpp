@@ -67,11 +67,17 @@ void ChatTick() {
 
 bool IsChatKey(uint32_t key) {
   switch (key) {
-    case kKeyEnter: case kKeyEscape: case kKeyPageUp: case kKeyPageDown: case kKeyF3: case kKeyF5:
-    case kKeyF6: case kKeyF7: case kKeyF8: case kKeyF9:
-      return true;
-    default:
-      return false;
+    case kKeyEnter:
+    case kKeyEscape:
+    case kKeyPageUp:
+    case kKeyPageDown:
+    case kKeyF3:
+    case kKeyF5:
+    case kKeyF6:
+    case kKeyF7:
+    case kKeyF8:
+    case kKeyF9: return true;
+    default: return false;
   }
 }
 

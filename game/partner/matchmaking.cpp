@@ -65,9 +65,9 @@ std::string ServiceRemoveUrl(std::string_view base, std::string_view login) {
 bool ServiceWait() {
   const Settings& s = GameSettings();
   std::string body;
-  if (!Request(ServiceWaitUrl(s.serviceUrl, game.playerLogin, s.installationId, game.playerFirstName,
-                              game.playerLastName),
-               body))
+  if (!Request(
+          ServiceWaitUrl(s.serviceUrl, game.playerLogin, s.installationId, game.playerFirstName, game.playerLastName),
+          body))
     return false;
   platform::PeerRelayOffer(s.serviceUrl, body, game.playerLogin, static_cast<uint16_t>(s.peerPortBase));
   return ServiceShow();

@@ -6,7 +6,7 @@
 #include <string_view>
 
 // The partner menu: the on-line prompt, answered with Y or N.
-[[nodiscard]] bool EnterPartnerMenu();  // false when the prompt cannot be loaded
+[[nodiscard]] bool EnterPartnerMenu();                        // false when the prompt cannot be loaded
 bool PartnerMenuKey(uint32_t key, int repeat, int leftHand);  // always true
 
 // Y on the partner menu: the link listens, the player is in the waiting list and the

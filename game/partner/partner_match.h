@@ -18,12 +18,12 @@
 void PartnerMatchAbort();                 // partner quit, a match connection lost
 void PartnerMatchClock(int32_t minutes);  // guest's clock
 void PartnerHalfOver();
-void PartnerMatchEnd();                   // full time
+void PartnerMatchEnd();  // full time
 void PartnerMatchPause();
 // The end of a pause or of the chat: play goes on (the guest repeats the ball message).
 void PartnerMatchResume();
 void PartnerMatchResumeMessage();  // the partner's "*2"
-void PartnerScored();                     // the partner conceded
+void PartnerScored();              // the partner conceded
 void PartnerOutOfPlay(int32_t code);
 void PartnerRefereeFollow(int32_t kind);
 void PartnerRestartFollow(int32_t kind);
@@ -40,11 +40,11 @@ struct MatchMode;
 void ResetPartnerMatchFlags();
 
 // The saved partner match, one record per partner login in the folder "from".
-void StartSaving();  // the first kick on either side ("#1"): saving begins
-void PartnerMatchSave();  // after every change of holder; nothing before StartSaving
-void PartnerMatchLoadAndSend();  // F3 on the guest
+void StartSaving();                                       // the first kick on either side ("#1"): saving begins
+void PartnerMatchSave();                                  // after every change of holder; nothing before StartSaving
+void PartnerMatchLoadAndSend();                           // F3 on the guest
 void PartnerMatchApplyTransfer(const std::string& text);  // "#2|..." on the host
-void PartnerTransferAnswered(bool applied);  // "#3" / "#4" on the guest
+void PartnerTransferAnswered(bool applied);               // "#3" / "#4" on the guest
 
 // A message of one leading character and a number ("@12", "&1").
 [[nodiscard]] std::string PeerTagged(char lead, int32_t number);

@@ -21,8 +21,8 @@ struct PartnerMatchState {
   // numbering, 0 for none): taken when a partner's call ends that action instead of a kick.
   int32_t heldBall = 0;
   uint8_t heldBallOpenPlay = 0;
-  uint8_t conceded = 0;         // the last goal was against this side (its restart follows)
+  uint8_t conceded = 0;  // the last goal was against this side (its restart follows)
   uint8_t savingSuspended = 0;
-  uint8_t loadInProgress = 0;   // a transfer is being prepared, sent or applied on this side
-  SavedMatch beforeTransfer;    // the guest's match before F3, back if the host refuses
+  uint8_t loadInProgress = 0;  // a transfer is being prepared, sent or applied on this side
+  SavedMatch beforeTransfer;   // the guest's match before F3, back if the host refuses
 };

@@ -9,11 +9,11 @@ inline constexpr int kPartnerMatchSoundCount = 114;
 static_assert(kPartnerMatchSoundCount <= kMatchSoundRoom, "the match keeps room for the networked match's sounds");
 
 enum PartnerMatchSoundIndex : int {
-  kPartnerMatchPausePhrase = 109,    // "level2\pause.vgz", in place of "middle"
+  kPartnerMatchPausePhrase = 109,  // "level2\pause.vgz", in place of "middle"
   kPartnerMatchLostConnection = 110,
   kPartnerMatchCantLoad = 111,
   kPartnerMatchGameLoaded = 112,
-  kPartnerMatchSteps2 = 113,         // "steps" copy 2: loaded and stopped, never played
+  kPartnerMatchSteps2 = 113,  // "steps" copy 2: loaded and stopped, never played
 };
 
 [[nodiscard]] std::span<const MatchSoundEntry> PartnerMatchSoundEntries();

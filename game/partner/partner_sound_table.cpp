@@ -5,14 +5,11 @@
 namespace {
 
 const std::array<std::string, kPartnerSoundCount> kPartnerSounds = {
-    "level3\\keys.vgz",         "level3\\not_partner.vgz",
-    "level3\\partner.vgz",      "level3\\return.vgz",
-    "level3\\cant_connect.vgz", "level3\\not_url.vgz",
-    "level3\\not_partner.vgz",  "level3\\error.vgz",
-    "level3\\cant_connect_to_partner.vgz",
-    "level3\\your_self.vgz",    "menu\\bgrn.vgz",
-    "level3\\wait_answer.vgz",  "level3\\question.vgz",
-    "level3\\no.vgz",
+    "level3\\keys.vgz",        "level3\\not_partner.vgz",  "level3\\partner.vgz",
+    "level3\\return.vgz",      "level3\\cant_connect.vgz", "level3\\not_url.vgz",
+    "level3\\not_partner.vgz", "level3\\error.vgz",        "level3\\cant_connect_to_partner.vgz",
+    "level3\\your_self.vgz",   "menu\\bgrn.vgz",           "level3\\wait_answer.vgz",
+    "level3\\question.vgz",    "level3\\no.vgz",
 };
 
 }  // namespace

@@ -42,16 +42,24 @@ struct PortRead {
   PartnerChannel channel;
 };
 constexpr std::array<PortRead, 8> kHostReads = {{
-    {ReadRole::Channel, PartnerChannel::Main},   {ReadRole::LeaveUnread, {}},
-    {ReadRole::Channel, PartnerChannel::Event},  {ReadRole::Channel, PartnerChannel::Announce},
-    {ReadRole::Discard, {}},                     {ReadRole::Channel, PartnerChannel::Ball},
-    {ReadRole::Discard, {}},                     {ReadRole::Channel, PartnerChannel::Control},
+    {ReadRole::Channel, PartnerChannel::Main},
+    {ReadRole::LeaveUnread, {}},
+    {ReadRole::Channel, PartnerChannel::Event},
+    {ReadRole::Channel, PartnerChannel::Announce},
+    {ReadRole::Discard, {}},
+    {ReadRole::Channel, PartnerChannel::Ball},
+    {ReadRole::Discard, {}},
+    {ReadRole::Channel, PartnerChannel::Control},
 }};
 constexpr std::array<PortRead, 8> kGuestReads = {{
-    {ReadRole::Channel, PartnerChannel::Main},   {ReadRole::Channel, PartnerChannel::Event},
-    {ReadRole::LeaveUnread, {}},                 {ReadRole::Discard, {}},
-    {ReadRole::Channel, PartnerChannel::Announce}, {ReadRole::Discard, {}},
-    {ReadRole::Channel, PartnerChannel::Ball},   {ReadRole::Channel, PartnerChannel::Control},
+    {ReadRole::Channel, PartnerChannel::Main},
+    {ReadRole::Channel, PartnerChannel::Event},
+    {ReadRole::LeaveUnread, {}},
+    {ReadRole::Discard, {}},
+    {ReadRole::Channel, PartnerChannel::Announce},
+    {ReadRole::Discard, {}},
+    {ReadRole::Channel, PartnerChannel::Ball},
+    {ReadRole::Channel, PartnerChannel::Control},
 }};
 
 uint16_t Port(int k) { return static_cast<uint16_t>(GameSettings().peerPortBase + k); }
@@ -186,9 +194,7 @@ void Receive(platform::PeerSocket* socket, bool hostSide, int k) {
 
 // This side's own connection of port k: the host's accepted one once its invitation (port
 // 7) or the inviter's match port was taken, the guest's connecting one.
-bool Owned(bool hostSide, int k) {
-  return hostSide ? game.isHost && game.channelConnected[k] : !game.isHost;
-}
+bool Owned(bool hostSide, int k) { return hostSide ? game.isHost && game.channelConnected[k] : !game.isHost; }
 
 void Closed(bool hostSide, int k) {
   if (!Owned(hostSide, k)) return;

@@ -35,19 +35,17 @@ constexpr std::size_t kTransferBars = 15;
 // Who reads a message: the host (the guest's messages), the guest, or either side.
 enum class Reader { Host, Guest, Either };
 
-bool Reads(Reader reader, bool hostSide) {
-  return reader == Reader::Either || (reader == Reader::Host) == hostSide;
-}
+bool Reads(Reader reader, bool hostSide) { return reader == Reader::Either || (reader == Reader::Host) == hostSide; }
 
 // How a message that starts with its lead ends.
 enum class End {
-  Lead,          // with the lead
-  Number,        // after the number that follows the lead
-  DigitOrLead,   // after one digit, or with the lead when none follows
-  DigitOrOpen,   // after one digit; without one its end cannot be told
-  BallId,        // after the id, "," and the one-digit flag
-  Transfer,      // after the 15th "|"
-  Handshake,     // text A ends at its "|", text B takes the rest
+  Lead,         // with the lead
+  Number,       // after the number that follows the lead
+  DigitOrLead,  // after one digit, or with the lead when none follows
+  DigitOrOpen,  // after one digit; without one its end cannot be told
+  BallId,       // after the id, "," and the one-digit flag
+  Transfer,     // after the 15th "|"
+  Handshake,    // text A ends at its "|", text B takes the rest
 };
 
 struct Ending {
@@ -99,8 +97,7 @@ Token EndOf(End end, std::string_view t, std::size_t lead) {
         if (t[i] == '|' && ++bars == kTransferBars) return {i + 1, Cut::Whole};
       return {t.size(), Cut::Short};
     }
-    case End::Handshake:
-      return {t.size(), t.find('|') == std::string_view::npos ? Cut::MayGoOn : Cut::Open};
+    case End::Handshake: return {t.size(), t.find('|') == std::string_view::npos ? Cut::MayGoOn : Cut::Open};
   }
   return {t.size(), Cut::Open};
 }

@@ -23,8 +23,8 @@ enum class SubmitAnswer { kNothing, kSayConfigFirst, kMadeIt, kNotEnough, kNotSe
 // The submit request: base URL, "/kickvox/top1.php?" and the percent-encoded values,
 // ending with the scrambled score.
 [[nodiscard]] std::string ScoreSubmitUrl(std::string_view baseUrl, const profile::Fields& fields,
-                                         std::string_view login, int32_t level, int32_t difficulty,
-                                         int32_t points, std::string_view scoreKey);
+                                         std::string_view login, int32_t level, int32_t difficulty, int32_t points,
+                                         std::string_view scoreKey);
 // The result request: the submit request with every "top1.php" made "top2.php".
 [[nodiscard]] std::string ScoreResultUrl(std::string submitUrl);
 
@@ -32,7 +32,6 @@ enum class SubmitAnswer { kNothing, kSayConfigFirst, kMadeIt, kNotEnough, kNotSe
 // True when the service answered that it stored the score; matchPoints is then 0.
 // Any other outcome keeps matchPoints and plays the not-sent phrase.
 [[nodiscard]] bool SubmitScoreTo(std::string_view baseUrl, std::string_view scoreKey,
-                                 std::span<SoundHandle, kSendScoreSoundCount> sounds,
-                                 SubmitAnswer* answer = nullptr);
+                                 std::span<SoundHandle, kSendScoreSoundCount> sounds, SubmitAnswer* answer = nullptr);
 // Y on the send-score screen: the service and key of the installation's settings.
 [[nodiscard]] bool SubmitScore(std::span<SoundHandle, kSendScoreSoundCount> sounds);

@@ -64,8 +64,7 @@ bool DifficultyKey(uint32_t key, int, int) {
       StopDifficultySounds();
       ReturnToMainMenu();
       break;
-    default:
-      break;
+    default: break;
   }
   return true;
 }

@@ -7,8 +7,8 @@ namespace {
 // The demonstrations name the match's folder as "Level1": the resolver matches it
 // to "level1" whatever the case.
 const std::array<std::string, kLesson1ExplanationCount> kLesson1Explanations = {
-    "learn\\level1\\steps.vgz", "learn\\level1\\ball.vgz", "learn\\level1\\ball_kick.vgz",
-    "learn\\level1\\fall.vgz",  "learn\\level1\\rise.vgz", "learn\\level1\\pass.vgz",
+    "learn\\level1\\steps.vgz",         "learn\\level1\\ball.vgz", "learn\\level1\\ball_kick.vgz",
+    "learn\\level1\\fall.vgz",          "learn\\level1\\rise.vgz", "learn\\level1\\pass.vgz",
     "game\\return_to_preview_menu.vgz",
 };
 const std::array<LessonDemonstration, kLesson1ExplanationCount - 1> kLesson1Demonstrations = {{
@@ -21,8 +21,10 @@ const std::array<LessonDemonstration, kLesson1ExplanationCount - 1> kLesson1Demo
 }};
 
 const std::array<std::string, kLesson2ExplanationCount> kLesson2Explanations = {
-    "learn\\level2\\you_scored.vgz", "learn\\level2\\you_lost.vgz",
-    "learn\\level2\\pause.vgz",      "game\\return_to_preview_menu.vgz",
+    "learn\\level2\\you_scored.vgz",
+    "learn\\level2\\you_lost.vgz",
+    "learn\\level2\\pause.vgz",
+    "game\\return_to_preview_menu.vgz",
 };
 const std::array<LessonDemonstration, kLesson2ExplanationCount - 1> kLesson2Demonstrations = {{
     {"Level1\\goal1.vgz", 0},

@@ -11,9 +11,7 @@ namespace {
 
 constexpr int32_t kReturnItem = 3;
 
-int32_t LastExplanation(int lesson) {
-  return static_cast<int32_t>(LessonExplanations(lesson).size()) - 1;
-}
+int32_t LastExplanation(int lesson) { return static_cast<int32_t>(LessonExplanations(lesson).size()) - 1; }
 
 std::span<SoundHandle> LessonSet(int lesson) {
   return std::span<SoundHandle>(game.lessonSounds, LessonSoundNames(lesson).size());
@@ -82,8 +80,7 @@ void LessonKey(int lesson, uint32_t key) {
       SoundSetRelease(set, game.lessonReleased);
       BackToLessons();
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -136,8 +133,7 @@ bool LessonsKey(uint32_t key, int, int) {
       SoundSetStopAll(game.lessonsMenuSounds);
       ReturnToMainMenu();
       break;
-    default:
-      break;
+    default: break;
   }
   return true;
 }

@@ -83,8 +83,7 @@ bool ActOnItem() {
       StopMainMenuSounds();
       StopMenuBackground();
       return false;
-    default:
-      return true;
+    default: return true;
   }
 }
 
@@ -117,14 +116,11 @@ bool MenuKey(uint32_t key) {
       game.mainMenuIndex = MenuDown(game.mainMenuIndex, kQuit);
       AnnounceMainMenuItem();
       return true;
-    case kKeyEscape:
-      game.mainMenuIndex = kQuit;
-      return ActOnItem();
+    case kKeyEscape: game.mainMenuIndex = kQuit; return ActOnItem();
     case kKeyEnter:
       if (game.mainMenuIndex == kHint) game.mainMenuIndex = kStartGame;
       return ActOnItem();
-    default:
-      return true;
+    default: return true;
   }
 }
 
@@ -144,8 +140,7 @@ void ReturnToMainMenu() {
 
 void AnnounceMainMenuItem() {
   StopMainMenuSounds();
-  if (game.mainMenuIndex >= 0 && game.mainMenuIndex <= kQuit)
-    SoundPlay(game.mainMenuSounds[game.mainMenuIndex], 0, 0);
+  if (game.mainMenuIndex >= 0 && game.mainMenuIndex <= kQuit) SoundPlay(game.mainMenuSounds[game.mainMenuIndex], 0, 0);
 }
 
 void StopMainMenuSounds() {

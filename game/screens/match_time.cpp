@@ -56,8 +56,7 @@ bool MatchTimeKey(uint32_t key, int, int) {
         game.matchMinutes = (10 - game.matchTimeIndex) * 5;
       Leave();
       break;
-    default:
-      break;
+    default: break;
   }
   return true;
 }

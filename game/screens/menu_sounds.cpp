@@ -8,21 +8,35 @@
 namespace {
 
 const std::array<std::string, kMainMenuSoundCount> kMainMenu = {
-    "menu\\arrows.vgz",        "menu\\start_game.vgz",     "menu\\load_game.vgz",
-    "menu\\play_with_partner.vgz", "menu\\learn_game_sounds.vgz", "menu\\final_score.vgz",
-    "menu\\send_score.vgz",    "menu\\test_speakers.vgz",  "menu\\time.vgz",
-    "menu\\quit.vgz",          "menu\\bgrn.vgz",           "menu\\cant_load_game.vgz",
+    "menu\\arrows.vgz",
+    "menu\\start_game.vgz",
+    "menu\\load_game.vgz",
+    "menu\\play_with_partner.vgz",
+    "menu\\learn_game_sounds.vgz",
+    "menu\\final_score.vgz",
+    "menu\\send_score.vgz",
+    "menu\\test_speakers.vgz",
+    "menu\\time.vgz",
+    "menu\\quit.vgz",
+    "menu\\bgrn.vgz",
+    "menu\\cant_load_game.vgz",
     "menu\\nothing_to_send.vgz",
 };
 
 const std::array<std::string, kDifficultySoundCount> kDifficulty = {
-    "difficulty\\difficulty_arrows.vgz", "difficulty\\easy.vgz",  "difficulty\\middle.vgz",
-    "difficulty\\hard1.vgz",             "difficulty\\super.vgz", "difficulty\\hard.vgz",
+    "difficulty\\difficulty_arrows.vgz",
+    "difficulty\\easy.vgz",
+    "difficulty\\middle.vgz",
+    "difficulty\\hard1.vgz",
+    "difficulty\\super.vgz",
+    "difficulty\\hard.vgz",
     "game\\return_to_menu.vgz",
 };
 
 const std::array<std::string, kLessonsMenuSoundCount> kLessonsMenu = {
-    "Levels\\level_arrows.vgz", "Levels\\1.vgz", "Levels\\2.vgz",
+    "Levels\\level_arrows.vgz",
+    "Levels\\1.vgz",
+    "Levels\\2.vgz",
     "game\\return_to_preview_menu.vgz",
 };
 
@@ -64,22 +78,12 @@ std::span<const std::string> DifficultySoundNames() { return kDifficulty; }
 std::span<const std::string> NumberSoundNames() { return kNumbers; }
 std::span<const std::string> LessonsMenuSoundNames() { return kLessonsMenu; }
 
-bool LoadMainMenuSounds() {
-  return SoundSetLoad(game.mainMenuSounds, kMainMenu, game.mainMenuReleased);
-}
-bool LoadDifficultySounds() {
-  return SoundSetLoad(game.difficultySounds, kDifficulty, game.difficultyReleased);
-}
-bool LoadNumberSounds() {
-  return SoundSetLoad(game.numberSounds, kNumbers, game.numberSoundsReleased);
-}
-bool LoadLessonsMenuSounds() {
-  return SoundSetLoad(game.lessonsMenuSounds, kLessonsMenu, game.lessonsMenuReleased);
-}
+bool LoadMainMenuSounds() { return SoundSetLoad(game.mainMenuSounds, kMainMenu, game.mainMenuReleased); }
+bool LoadDifficultySounds() { return SoundSetLoad(game.difficultySounds, kDifficulty, game.difficultyReleased); }
+bool LoadNumberSounds() { return SoundSetLoad(game.numberSounds, kNumbers, game.numberSoundsReleased); }
+bool LoadLessonsMenuSounds() { return SoundSetLoad(game.lessonsMenuSounds, kLessonsMenu, game.lessonsMenuReleased); }
 
 void ReleaseMainMenuSounds() { SoundSetRelease(game.mainMenuSounds, game.mainMenuReleased); }
 void ReleaseDifficultySounds() { SoundSetRelease(game.difficultySounds, game.difficultyReleased); }
 void ReleaseNumberSounds() { SoundSetRelease(game.numberSounds, game.numberSoundsReleased); }
-void ReleaseLessonsMenuSounds() {
-  SoundSetRelease(game.lessonsMenuSounds, game.lessonsMenuReleased);
-}
+void ReleaseLessonsMenuSounds() { SoundSetRelease(game.lessonsMenuSounds, game.lessonsMenuReleased); }

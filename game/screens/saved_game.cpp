@@ -75,8 +75,7 @@ void SaveGame() {
   std::array<uint8_t, kSavedGameBytes> bytes;
   const std::string path = platform::ResolveGamePath(game.dataDir, kSavedGameName);
   // A save that cannot be written leaves the match running; F2 stays locked.
-  if (!EncodeSavedMatch(m, bytes) || path.empty() ||
-      !platform::WriteFileReplacing(path, bytes.data(), bytes.size()))
+  if (!EncodeSavedMatch(m, bytes) || path.empty() || !platform::WriteFileReplacing(path, bytes.data(), bytes.size()))
     return;
   LeaveMatch();
 }

@@ -6,10 +6,10 @@
 namespace {
 
 int32_t* FieldOf(SavedMatch& m, std::size_t i) {
-  int32_t* fields[kSavedFieldCount] = {&m.passDir, &m.ballHolder, &m.goalsPlayer, &m.goalsComputer,
-                                       &m.matchMinutes, &m.clockMinutes, &m.clockSeconds, &m.half,
-                                       &m.directionCode, &m.reactionCountdown, &m.fallCountdown,
-                                       &m.controlledIndex, &m.crowdVolume, &m.difficulty};
+  int32_t* fields[kSavedFieldCount] = {&m.passDir,       &m.ballHolder,        &m.goalsPlayer,   &m.goalsComputer,
+                                       &m.matchMinutes,  &m.clockMinutes,      &m.clockSeconds,  &m.half,
+                                       &m.directionCode, &m.reactionCountdown, &m.fallCountdown, &m.controlledIndex,
+                                       &m.crowdVolume,   &m.difficulty};
   return fields[i];
 }
 
@@ -39,8 +39,8 @@ bool InRange(int32_t v, int32_t low, int32_t high) { return v >= low && v <= hig
 bool Plausible(const SavedMatch& m, SavedRecordKind kind) {
   const bool partner = kind == SavedRecordKind::Partner;
   const bool difficulty = partner ? m.difficulty == 6 : InRange(m.difficulty, 1, 5);
-  const bool direction = m.directionCode == 1 || m.directionCode == 2 || m.directionCode == 8 ||
-                         (partner && m.directionCode == 0);
+  const bool direction =
+      m.directionCode == 1 || m.directionCode == 2 || m.directionCode == 8 || (partner && m.directionCode == 0);
   return difficulty && direction && InRange(m.passDir, 0, 8) &&
          (InRange(m.ballHolder, 1, 11) || InRange(m.ballHolder, 101, 111)) && m.goalsPlayer >= 0 &&
          m.goalsComputer >= 0 && InRange(m.matchMinutes, 1, 99) && InRange(m.clockMinutes, partner ? -1 : 0, 99) &&
@@ -57,7 +57,8 @@ bool EncodeSavedMatch(const SavedMatch& match, std::array<uint8_t, kSavedGameByt
     char text[16];
     const int n = std::snprintf(text, sizeof text, "%d", *FieldOf(m, i));
     if (n < 1 || n > 9) return false;
-    for (int k = 0; k < n; ++k) bytes[i * kSavedFieldBytes + static_cast<std::size_t>(k)] = static_cast<uint8_t>(text[k]);
+    for (int k = 0; k < n; ++k)
+      bytes[i * kSavedFieldBytes + static_cast<std::size_t>(k)] = static_cast<uint8_t>(text[k]);
   }
   return true;
 }

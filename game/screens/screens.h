@@ -12,14 +12,14 @@ void IntroTick();
 bool IntroKey(uint32_t key, int repeat, int leftHand);
 
 // Main menu.
-bool EnterMainMenu();                 // first entry after the intro; always true
+bool EnterMainMenu();                                      // first entry after the intro; always true
 bool MainMenuKey(uint32_t key, int repeat, int leftHand);  // quit: the exit phrase, then false
 void MainMenuTick();
-void ReturnToMainMenu();              // every screen that goes back to the main menu
+void ReturnToMainMenu();  // every screen that goes back to the main menu
 void AnnounceMainMenuItem();
 void StopMainMenuSounds();
 void StopMenuBackground();
-void ExitGame();                      // the exit phrase to its end
+void ExitGame();  // the exit phrase to its end
 
 // The difficulty menu: five levels and the return phrase; Enter on a level starts a match.
 bool EnterDifficultyMenu();  // always true
@@ -70,11 +70,11 @@ bool AnnounceGameOver();
 void GameOverTick();
 
 // Spoken numbers and the score screen.
-void SayNumber(int n);                // 0..999
-void SayTwoNumbers(int a, int b);     // 0..99 each
+void SayNumber(int n);             // 0..999
+void SayTwoNumbers(int a, int b);  // 0..99 each
 void SpellText(std::string_view text);
 void SayScore();
-[[nodiscard]] bool AdvanceSpeech();   // true while the queue still speaks
+[[nodiscard]] bool AdvanceSpeech();  // true while the queue still speaks
 void StopNumberSounds();
 bool EnterScore();  // speaks the final score; always true
 void ScoreTick();

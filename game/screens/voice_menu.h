@@ -7,7 +7,6 @@
 #include "game/audio/sound.h"
 #include "platform/keys.h"
 
-
 // Up: from the hint to item 1, from item 1 round to the last.
 [[nodiscard]] int32_t MenuUp(int32_t index, int32_t last);
 // Down: from the hint to item 1, from the last round to item 1.

@@ -32,7 +32,7 @@ enum : uint32_t {
 // How the last match ended (outcomeCode): the game-over screen's phrase. Plain numbers,
 // as a saved result would hold them.
 enum : int32_t {
-  kOutcomeGameOver = 10,     // abandoned, drawn against the computer, saved, or a match still on
+  kOutcomeGameOver = 10,  // abandoned, drawn against the computer, saved, or a match still on
   kOutcomeWon = 20,
   kOutcomeLostToComputer = 30,
   kOutcomeLostToPartner = 40,
@@ -61,11 +61,11 @@ struct GameState : MatchFields, ScreenFields, PartnerFields, PartnerMatchState, 
   platform::WindowHandle mainWindow = 0;
   platform::WindowHandle speechWindow = 0;
   uint32_t speechMessage = 0;
-  std::string gameDir;  // ends with '/': the sounds, read-only
-  std::string helperDir;   // the speech relay's program, read-only
-  std::string configDir;   // the player's profile and settings
-  std::string dataDir;     // the player's saved game and partner records
-  std::string runtimeDir;  // the sound library's configuration of this run
+  std::string gameDir;                             // ends with '/': the sounds, read-only
+  std::string helperDir;                           // the speech relay's program, read-only
+  std::string configDir;                           // the player's profile and settings
+  std::string dataDir;                             // the player's saved game and partner records
+  std::string runtimeDir;                          // the sound library's configuration of this run
   platform::ChatControls* chatControls = nullptr;  // the two captions, the history and the input box
 
   // Profile (read at start-up).

@@ -18,8 +18,8 @@ Settings current;
 constexpr std::size_t kMaxSettingsBytes = 64 * 1024;
 
 enum Key : unsigned { kServiceUrl, kInstallationId, kScoreKey, kPeerPortBase, kListenAddress, kHrtf, kKeyCount };
-constexpr std::array<const char*, kKeyCount> kKeyNames = {"serviceUrl", "installationId", "scoreKey",
-                                                          "peerPortBase", "listenAddress", "hrtf"};
+constexpr std::array<const char*, kKeyCount> kKeyNames = {"serviceUrl",   "installationId", "scoreKey",
+                                                          "peerPortBase", "listenAddress",  "hrtf"};
 
 std::string Trim(const std::string& s) { return std::string(text::Trim(s)); }
 
@@ -57,8 +57,9 @@ bool Apply(Settings& s, unsigned key, const std::string& value) {
     case kScoreKey:
       if (value.size() != 6) {
         // A wrong key makes the service refuse every score: the player hears why at start-up.
-        s.warning = "The scoreKey in settings.ini must be exactly six characters.\n"
-                    "The default key is used for now, so the service may refuse your scores.";
+        s.warning =
+            "The scoreKey in settings.ini must be exactly six characters.\n"
+            "The default key is used for now, so the service may refuse your scores.";
         return false;
       }
       s.scoreKey = value;
@@ -75,9 +76,9 @@ bool Apply(Settings& s, unsigned key, const std::string& value) {
 
 struct Parsed {
   Settings values;
-  bool readable = true;                 // every line a comment, blank or "key = value"
+  bool readable = true;  // every line a comment, blank or "key = value"
   std::array<bool, kKeyCount> present{};
-  std::vector<std::string> invalid;     // "key = value" lines whose value was refused
+  std::vector<std::string> invalid;  // "key = value" lines whose value was refused
 };
 
 Parsed ParseText(const std::string& text) {
@@ -132,8 +133,7 @@ std::string KeyLine(const Settings& s, unsigned key) {
 }
 
 bool Write(const std::string& path, const std::string& text) {
-  if (platform::WriteFileReplacing(path, reinterpret_cast<const uint8_t*>(text.data()), text.size()))
-    return true;
+  if (platform::WriteFileReplacing(path, reinterpret_cast<const uint8_t*>(text.data()), text.size())) return true;
   std::fprintf(stderr, "kickvox: %s could not be written; the settings hold for this run only\n", path.c_str());
   return false;
 }
@@ -141,8 +141,7 @@ bool Write(const std::string& path, const std::string& text) {
 // A file we cannot read or understand may hold the player's installationId: it is never
 // replaced. This run goes on with the defaults and no identity of its own.
 void UseDefaultsAndLeaveTheFile(const std::string& path, const char* why) {
-  std::fprintf(stderr, "kickvox: %s %s; using the default settings and leaving the file as it is\n",
-               path.c_str(), why);
+  std::fprintf(stderr, "kickvox: %s %s; using the default settings and leaving the file as it is\n", path.c_str(), why);
   current = Settings{};
 }
 

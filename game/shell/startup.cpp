@@ -108,8 +108,10 @@ void OnInitDialog() {
   if (!profile::ProfileLoadNames(game.configDir, game.playerFirstName, game.playerLastName)) {
     // The spoken request first; the box says where the profile is made.
     if (PlayWaveFile(kWaveSayConfigFirst)) Fail(kNoProfile);
-    else Fail(platform::FileExists(platform::ResolveGamePath(game.gameDir, "game\\say_config_first.wav")) ? kNoSound
-                                                                                                         : SoundsMissing());
+    else
+      Fail(platform::FileExists(platform::ResolveGamePath(game.gameDir, "game\\say_config_first.wav"))
+               ? kNoSound
+               : SoundsMissing());
     return;
   }
   if (!SecondInitialisation()) return;

@@ -35,7 +35,8 @@ void RelayNotify(uint32_t message, uintptr_t wparam) {
   } else {
     return;
   }
-  platform::TraceEvent("relay_notify").Int("code", static_cast<int64_t>(wparam))
+  platform::TraceEvent("relay_notify")
+      .Int("code", static_cast<int64_t>(wparam))
       .Int("known", game.speechWindow != 0 ? 1 : 0);
 }
 
@@ -52,8 +53,7 @@ void RelaySpeak(std::string_view text) {
 
 void RelaySilence() {
   platform::ClipboardSetText(" ");
-  if (game.speechWindow != 0)
-    platform::SendWindowMessage(game.speechWindow, game.speechMessage, kRelaySpeak, 0);
+  if (game.speechWindow != 0) platform::SendWindowMessage(game.speechWindow, game.speechMessage, kRelaySpeak, 0);
   platform::TraceEvent("relay_silence");
 }
 

@@ -16,7 +16,8 @@ inline constexpr uintptr_t kRelayQuit = 2;   // game to relay
 // Start-up: speechMessage = the number of "WM_VOXLINK" (0 if it fails), speechWindow = 0.
 void RelayRegister();
 // Entering partner play: takes a running relay, else launches the helpers folder's
-// Voxlink without waiting (none while the player's config folder holds "speech-off"); its code 1 arrives later through RelayNotify.
+// Voxlink without waiting (none while the player's config folder holds "speech-off"); its code 1 arrives later through
+// RelayNotify.
 void RelayStart();
 // Every message of the main window goes through here; only "WM_VOXLINK" from the relay
 // changes speechWindow. Routing continues afterwards as usual.

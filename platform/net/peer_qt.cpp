@@ -22,8 +22,8 @@ struct PeerSocket {
   int tag = 0;
   QPointer<QTcpServer> server;
   QPointer<QTcpSocket> socket;
-  int notifying = 0;       // notifications and waits of this object now running
-  bool destroyed = false;  // freed when the last of them returns
+  int notifying = 0;          // notifications and waits of this object now running
+  bool destroyed = false;     // freed when the last of them returns
   bool readInNotify = false;  // the handler read during the running notification
   std::string shownAddress;   // a relayed connection's: the guest's address as the relay saw it
 };
@@ -245,8 +245,7 @@ bool PeerSend(PeerSocket* s, std::string_view bytes) {
     // Blocking as a send is: until the bytes have gone to the system.
     WaitUntil(
         [&] {
-          return failed || !socket || socket->bytesToWrite() == 0 ||
-                 socket->state() != QAbstractSocket::ConnectedState;
+          return failed || !socket || socket->bytesToWrite() == 0 || socket->state() != QAbstractSocket::ConnectedState;
         },
         kPeerConnectTimeoutMs);
     return !failed && socket && socket->bytesToWrite() == 0;

@@ -11,9 +11,7 @@ namespace platform {
 namespace {
 
 // Hundredths of a decibel to a linear gain.
-float GainOf(int32_t centibels) {
-  return static_cast<float>(std::pow(10.0, static_cast<double>(centibels) / 2000.0));
-}
+float GainOf(int32_t centibels) { return static_cast<float>(std::pow(10.0, static_cast<double>(centibels) / 2000.0)); }
 
 int16_t SampleAt(const uint8_t* samples, const WaveFormat& f, std::size_t frame, int channel) {
   const std::size_t index = frame * f.channels + static_cast<std::size_t>(channel);
@@ -22,8 +20,7 @@ int16_t SampleAt(const uint8_t* samples, const WaveFormat& f, std::size_t frame,
 }
 
 // Left-only or right-only stereo copy of the samples (a mono file feeds both copies).
-std::vector<int16_t> SideCopy(const uint8_t* samples, const WaveFormat& f, std::size_t frames,
-                              int side) {
+std::vector<int16_t> SideCopy(const uint8_t* samples, const WaveFormat& f, std::size_t frames, int side) {
   std::vector<int16_t> out(frames * 2, 0);
   const int channel = f.channels == 1 ? 0 : side;
   for (std::size_t i = 0; i < frames; ++i) out[i * 2 + side] = SampleAt(samples, f, i, channel);
@@ -85,8 +82,8 @@ bool BufferPlaying(const AudioBuffer* b) {
   return state == AL_PLAYING;
 }
 
-AudioBuffer* AudioCreate(std::string_view name, const WaveFormat& f, const uint8_t* samples,
-                         uint32_t bytes, bool spatial) {
+AudioBuffer* AudioCreate(std::string_view name, const WaveFormat& f, const uint8_t* samples, uint32_t bytes,
+                         bool spatial) {
   if (!audio.device || !samples) return nullptr;
   if (!WaveFormatPlayable(f, spatial)) return nullptr;
   const std::size_t frameBytes = WaveFrameBytes(f);

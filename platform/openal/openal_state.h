@@ -17,14 +17,14 @@ namespace platform {
 struct AudioBuffer {
   std::string name;
   bool spatial = false;
-  int sourceCount = 0;  // 2 for a 2D sound (left-only, right-only), 1 for 3D or unheard 2D
+  int sourceCount = 0;         // 2 for a 2D sound (left-only, right-only), 1 for 3D or unheard 2D
   ALuint buffers[2] = {0, 0};  // shared by every live handle of the same file and samples
   uint64_t contentHash = 0;
   ALuint sources[2] = {0, 0};
   int32_t pan = 0;
   int32_t volume = 0;
   bool looping = false;
-  bool oneShot = false;  // started once and not stopped since: its end is reported
+  bool oneShot = false;              // started once and not stopped since: its end is reported
   AudioMix mix = AudioMix::kDucked;  // speech lowers the kDucked buffers while it plays
   // Without rendering (AudioState::modelled) the play state follows from these, as the
   // mixer would move it: position in 1/4096 frames of the sound, advanced by its step.
@@ -48,8 +48,8 @@ struct AudioState {
   // of the samples to mix and keep.
   bool flatAsMono = false;
   void (*beforeClose)() = nullptr;  // the backend's last look at the open device
-  double duckDb = 0;       // what buffers other than speech are lowered by now
-  double duckHoldMs = 0;   // left before the release starts, once no phrase plays
+  double duckDb = 0;                // what buffers other than speech are lowered by now
+  double duckHoldMs = 0;            // left before the release starts, once no phrase plays
 };
 
 extern AudioState audio;

@@ -17,8 +17,8 @@ uint32_t Le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (ui
 uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
 // Walks the RIFF chunks: plain waves may carry chunks besides "fmt " and "data".
-bool ParseWave(const std::vector<uint8_t>& file, std::size_t size, ALenum& format, ALsizei& rate,
-               const uint8_t*& data, ALsizei& bytes) {
+bool ParseWave(const std::vector<uint8_t>& file, std::size_t size, ALenum& format, ALsizei& rate, const uint8_t*& data,
+               ALsizei& bytes) {
   if (size < 12 || std::memcmp(file.data(), "RIFF", 4) != 0 || std::memcmp(file.data() + 8, "WAVE", 4) != 0)
     return false;
   int channels = 0, bits = 0;
@@ -64,7 +64,8 @@ bool LoadPlainWave(const std::string& path, PlainWave& wave) {
   if (error || onDisk == 0) return false;
   wave.file.assign(std::min<std::uintmax_t>(onDisk, kMaxWaveBytes), 0);
   const int64_t size = ReadFileInto(path, wave.file.data(), wave.file.size());
-  return size > 0 && ParseWave(wave.file, static_cast<std::size_t>(size), wave.format, wave.rate, wave.data, wave.bytes);
+  return size > 0 &&
+         ParseWave(wave.file, static_cast<std::size_t>(size), wave.format, wave.rate, wave.data, wave.bytes);
 }
 
 WaveOnDevice::~WaveOnDevice() {

@@ -45,13 +45,11 @@ bool ProcessLaunchHidden(const std::string& path) {
   bool ok = child > 0;
   if (ok) {
     int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
     ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     int err = 0;
     ssize_t n;
-    while ((n = ::read(report[0], &err, sizeof err)) < 0 && errno == EINTR) {
-    }
+    while ((n = ::read(report[0], &err, sizeof err)) < 0 && errno == EINTR) {}
     ok = ok && n == 0;
   }
   ::close(report[0]);

@@ -52,8 +52,8 @@ std::string Hex(std::string_view text) {
 // True when path is a real directory (no symlink) of this user that nobody else may enter.
 bool PrivateDirectory(const std::string& path) {
   struct stat st;
-  if (::lstat(path.c_str(), &st) != 0 && (errno != ENOENT || ::mkdir(path.c_str(), 0700) != 0 ||
-                                          ::lstat(path.c_str(), &st) != 0))
+  if (::lstat(path.c_str(), &st) != 0 &&
+      (errno != ENOENT || ::mkdir(path.c_str(), 0700) != 0 || ::lstat(path.c_str(), &st) != 0))
     return false;
   return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
 }
@@ -111,8 +111,7 @@ std::string Directory() {
     return PrivateDirectory(dir) ? dir : std::string{};
   }
   // A fallback made earlier by this process or by the game that started it.
-  if (const char* made = std::getenv(kFallbackVariable); made && made[0] == '/' && PrivateDirectory(made))
-    return made;
+  if (const char* made = std::getenv(kFallbackVariable); made && made[0] == '/' && PrivateDirectory(made)) return made;
   const char* tmp = std::getenv("TMPDIR");
   const std::string shared = (tmp && tmp[0] == '/') ? tmp : "/tmp";
   const std::string dir = shared + "/kickvox-" + std::to_string(::geteuid());
@@ -125,8 +124,8 @@ std::string Directory() {
                  dir.c_str());
     return {};
   }
-  std::fprintf(stderr, "kickvox: %s is not a private folder of ours; windows are published in %s\n",
-               dir.c_str(), fresh.c_str());
+  std::fprintf(stderr, "kickvox: %s is not a private folder of ours; windows are published in %s\n", dir.c_str(),
+               fresh.c_str());
   ::setenv(kFallbackVariable, fresh.c_str(), 1);
   return fresh;
 }
@@ -136,8 +135,8 @@ WindowHandle MakeHandle(pid_t pid, uint32_t serial) {
 }
 
 std::string SocketPath(const std::string& dir, WindowHandle window, const char* title) {
-  std::string path = dir + '/' + std::to_string(window >> 24) + '.' +
-                     std::to_string(window & 0xFFFFFFu) + '.' + Hex(title);
+  std::string path =
+      dir + '/' + std::to_string(window >> 24) + '.' + std::to_string(window & 0xFFFFFFu) + '.' + Hex(title);
   sockaddr_un addr;
   return FillAddress(path, addr) ? path : std::string{};
 }
@@ -167,8 +166,8 @@ int Listen(const std::string& path) {
   int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0) return -1;
   ::unlink(path.c_str());
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-      ::chmod(path.c_str(), 0600) != 0 || ::listen(fd, 64) != 0) {
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::chmod(path.c_str(), 0600) != 0 ||
+      ::listen(fd, 64) != 0) {
     ::close(fd);
     ::unlink(path.c_str());
     return -1;
@@ -184,8 +183,7 @@ int ReceiveOne(int listenFd, Wire& wire) {
     if (fd < 0) break;
     ucred cred{};
     socklen_t len = sizeof cred;
-    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || len != sizeof cred ||
-        cred.uid != ::geteuid()) {
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || len != sizeof cred || cred.uid != ::geteuid()) {
       ::close(fd);
       continue;
     }
@@ -295,8 +293,7 @@ bool PostWindowMessage(WindowHandle window, uint32_t message, uintptr_t wparam, 
 }
 
 bool SendWindowMessage(WindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam) {
-  registry::Wire wire{registry::kMagic, message, wparam, static_cast<int64_t>(lparam),
-                      registry::kFlagSend, 0};
+  registry::Wire wire{registry::kMagic, message, wparam, static_cast<int64_t>(lparam), registry::kFlagSend, 0};
   return registry::DeliverToPath(registry::PathOf(window), wire, true);
 }
 

@@ -21,7 +21,7 @@ struct Wire {
 inline constexpr uint32_t kMagic = 0x4B564D31;  // "KVM1"
 inline constexpr uint32_t kFlagSend = 1;        // the sender waits for one acknowledging byte
 inline constexpr int kSendTimeoutMs = 5000;
-inline constexpr int kReadTimeoutMs = 250;      // a connected peer must deliver its record in time
+inline constexpr int kReadTimeoutMs = 250;  // a connected peer must deliver its record in time
 
 // The private socket directory, created on first use; "" when it is missing or unsafe
 // (not a directory we own with mode 0700).

@@ -19,9 +19,7 @@ QTextEdit* Box(ChatBox box) {
   return box == ChatBox::History ? c->messages : c->input;
 }
 
-QString FromGame(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
+QString FromGame(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 }  // namespace
 

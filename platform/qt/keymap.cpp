@@ -14,8 +14,23 @@ struct Extended {
 
 // evdev codes of keys that a PC keyboard sends with the extended prefix.
 constexpr std::array<Extended, 17> kExtended = {{
-    {96, 28}, {97, 29}, {98, 53}, {100, 56}, {102, 71}, {103, 72}, {104, 73}, {105, 75}, {106, 77},
-    {107, 79}, {108, 80}, {109, 81}, {110, 82}, {111, 83}, {125, 91}, {126, 92}, {127, 93},
+    {96, 28},
+    {97, 29},
+    {98, 53},
+    {100, 56},
+    {102, 71},
+    {103, 72},
+    {104, 73},
+    {105, 75},
+    {106, 77},
+    {107, 79},
+    {108, 80},
+    {109, 81},
+    {110, 82},
+    {111, 83},
+    {125, 91},
+    {126, 92},
+    {127, 93},
 }};
 
 struct Named {
@@ -24,12 +39,12 @@ struct Named {
 };
 
 constexpr std::array<Named, 22> kNamed = {{
-    {Qt::Key_Return, kKeyEnter},  {Qt::Key_Enter, kKeyEnter},       {Qt::Key_Escape, kKeyEscape},
-    {Qt::Key_Tab, kKeyTab},       {Qt::Key_Backtab, kKeyTab},       {Qt::Key_Space, kKeySpace},
-    {Qt::Key_Shift, kKeyShift},   {Qt::Key_Control, kKeyCtrl},      {Qt::Key_Alt, kKeyAlt},
-    {Qt::Key_PageUp, kKeyPageUp}, {Qt::Key_PageDown, kKeyPageDown}, {Qt::Key_End, kKeyEnd},
-    {Qt::Key_Home, kKeyHome},     {Qt::Key_Left, kKeyLeft},         {Qt::Key_Up, kKeyUp},
-    {Qt::Key_Right, kKeyRight},   {Qt::Key_Down, kKeyDown},         {Qt::Key_Insert, kKeyInsert},
+    {Qt::Key_Return, kKeyEnter},  {Qt::Key_Enter, kKeyEnter},         {Qt::Key_Escape, kKeyEscape},
+    {Qt::Key_Tab, kKeyTab},       {Qt::Key_Backtab, kKeyTab},         {Qt::Key_Space, kKeySpace},
+    {Qt::Key_Shift, kKeyShift},   {Qt::Key_Control, kKeyCtrl},        {Qt::Key_Alt, kKeyAlt},
+    {Qt::Key_PageUp, kKeyPageUp}, {Qt::Key_PageDown, kKeyPageDown},   {Qt::Key_End, kKeyEnd},
+    {Qt::Key_Home, kKeyHome},     {Qt::Key_Left, kKeyLeft},           {Qt::Key_Up, kKeyUp},
+    {Qt::Key_Right, kKeyRight},   {Qt::Key_Down, kKeyDown},           {Qt::Key_Insert, kKeyInsert},
     {Qt::Key_Delete, kKeyDelete}, {Qt::Key_Backspace, kKeyBackspace}, {Qt::Key_Pause, kKeyPause},
     {Qt::Key_Menu, kKeyMenu},
 }};

@@ -25,8 +25,8 @@ void WindowClose() {
 
 void WindowMessageBox(const std::string& text, const std::string& caption) {
   TraceEvent("msgbox").Str("caption", caption).Str("text", text);
-  QMessageBox box(QMessageBox::Warning, QString::fromLocal8Bit(caption.c_str()),
-                  QString::fromLocal8Bit(text.c_str()), QMessageBox::Ok, DevivavDlg::instance);
+  QMessageBox box(QMessageBox::Warning, QString::fromLocal8Bit(caption.c_str()), QString::fromLocal8Bit(text.c_str()),
+                  QMessageBox::Ok, DevivavDlg::instance);
   box.exec();
 }
 

@@ -22,7 +22,7 @@ namespace platform {
 namespace {
 
 constexpr int kLowLatencyPeriodFrames = 256;
-constexpr int kLowLatencyPeriods = 2;  // with a real-time mixer
+constexpr int kLowLatencyPeriods = 2;      // with a real-time mixer
 constexpr int kNormalPriorityPeriods = 3;  // a mixer at normal priority needs the third to stay ahead
 constexpr int kLibraryDefaultPeriods = 3;
 // Configuration files are a few lines; anything longer is cut here rather than read for ever.
@@ -154,7 +154,9 @@ void ReportLateness() {
   const MixerLateness r = AudioWatchLatenessStop();
   const AudioBuffering b = AudioBufferingInForce();
   const double bufferMs = b.frequency ? 1000.0 * b.periodFrames * b.periods / b.frequency : 0.0;
-  std::fprintf(stderr, "kickvox: sound mixer late by a whole buffer (%.1f ms) %d times in %.0f s, by two periods %d times; worst lag %.1f ms\n",
+  std::fprintf(stderr,
+               "kickvox: sound mixer late by a whole buffer (%.1f ms) %d times in %.0f s, by two periods %d times; "
+               "worst lag %.1f ms\n",
                bufferMs, r.lateByBuffer, r.seconds, r.lateByTwoPeriods, r.worstMs);
 }
 
@@ -183,10 +185,11 @@ void AudioPrepareLowLatency(const std::string& configDir) {
 
   // Our file replaces ALSOFT_CONF for the library, so the player's file follows ours in it
   // and everything else it sets still holds.
-  std::string text = "# Written by Kickvox: short output buffering so the ball is heard when it is there.\n"
-                     "[general]\nperiod_size = " + std::to_string(ours.periodSize) +
-                     "\nperiods = " + std::to_string(ours.periods) +
-                     "\nrt-prio = " + std::to_string(ours.rtPrio) + "\n";
+  std::string text =
+      "# Written by Kickvox: short output buffering so the ball is heard when it is there.\n"
+      "[general]\nperiod_size = " +
+      std::to_string(ours.periodSize) + "\nperiods = " + std::to_string(ours.periods) +
+      "\nrt-prio = " + std::to_string(ours.rtPrio) + "\n";
   if (!playerConf.empty()) text += "\n# From " + std::string(playerConfPath) + "\n" + playerConf + "\n";
   const std::string path = configDir + "openal-buffering.conf";
   if (configDir.empty() || !WriteFileReplacing(path, reinterpret_cast<const uint8_t*>(text.data()), text.size())) {
@@ -214,7 +217,8 @@ bool AudioOpen(const AudioOptions& options) {
   std::fprintf(stderr, "kickvox: sound %d Hz, %d frames x %d periods (%.1f ms), device latency %.1f ms, %s mixer, %s\n",
                b.frequency, b.periodFrames, b.periods,
                b.frequency ? 1000.0 * b.periodFrames * b.periods / b.frequency : 0.0, b.deviceLatencyMs,
-               b.realTimeMixer ? "real-time" : "normal-priority", b.hrtf ? ("HRTF " + b.hrtfName).c_str() : "plain panning");
+               b.realTimeMixer ? "real-time" : "normal-priority",
+               b.hrtf ? ("HRTF " + b.hrtfName).c_str() : "plain panning");
   const char* watchLateness = std::getenv("KICKVOX_MIXER_LATENESS");
   if (watchLateness && *watchLateness) {
     AudioWatchLatenessStart();

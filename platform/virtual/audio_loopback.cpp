@@ -17,8 +17,8 @@ ALCdevice* waveDevice = nullptr;  // a plain wave being played, mixed into the r
 std::vector<int16_t> mixScratch;
 
 std::vector<ALCint> LoopbackAttributes() {
-  return {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT,
-          ALC_FREQUENCY, AudioLoopbackRate()};
+  return {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,
+          ALC_SHORT_SOFT,           ALC_FREQUENCY,   AudioLoopbackRate()};
 }
 
 }  // namespace

@@ -32,7 +32,8 @@ TEST(Loudness, MeasuresAsTheStandardSays) {
   std::vector<float> half = Sine(1000, 0.1, 5);
   half.resize(half.size() * 2, 0.0f);
   EXPECT_NEAR(soundgen::IntegratedLoudness(half, soundgen::kSampleRate), -23.0, 0.2);
-  EXPECT_EQ(soundgen::IntegratedLoudness(std::vector<float>(22050, 0.0f), soundgen::kSampleRate), soundgen::kSilentLufs);
+  EXPECT_EQ(soundgen::IntegratedLoudness(std::vector<float>(22050, 0.0f), soundgen::kSampleRate),
+            soundgen::kSilentLufs);
   // A quarter-rate tone whose samples fall between its crests: the samples read 3 dB
   // below the true peak, which the measure finds.
   std::vector<float> high(22050);
@@ -55,7 +56,8 @@ TEST(Loudness, KindsTakeTheirTargetAndLevel) {
   const auto bad = soundgen::ParseManifest("voice default = en-us 160 48\na\\b.vgz\n  say: hi\n  kind: cue\n");
   ASSERT_EQ(bad.errors.size(), 1u);
   EXPECT_NE(bad.errors[0].find("no target for the kind cue"), std::string::npos);
-  const auto odd = soundgen::ParseManifest("target speech = -16\nvoice default = en-us 160 48\na\\b.vgz\n  say: hi\n  kind: music\n");
+  const auto odd = soundgen::ParseManifest(
+      "target speech = -16\nvoice default = en-us 160 48\na\\b.vgz\n  say: hi\n  kind: music\n");
   ASSERT_FALSE(odd.errors.empty());
 }
 
@@ -66,7 +68,8 @@ TEST(Loudness, RenderedFilesReachTheTargetUnderTheCeiling) {
   const auto m = soundgen::ParseManifest(
       "target cue = -28\ntarget speech = -12\n"
       "a\\tone.vgz\n  sox: synth 1 sine 880 gain -30\n  kind: cue\n"
-      "a\\spiky.vgz\n  sox: synth 0.02 sine 300 pad 0 0.3 repeat 5\n  sox: synth 1.9 pinknoise gain -40\n  kind: speech\n");
+      "a\\spiky.vgz\n  sox: synth 0.02 sine 300 pad 0 0.3 repeat 5\n  sox: synth 1.9 pinknoise gain -40\n  kind: "
+      "speech\n");
   ASSERT_TRUE(m.errors.empty());
   for (const auto& e : m.entries) {
     std::vector<float> s;
@@ -99,10 +102,18 @@ TEST(Loudness, PeaksOfARecordingCountFullScaleAndFindTheTruePeak) {
     ASSERT_NE(f, nullptr);
     const uint32_t riff = 36 + bytes, fmtSize = 16, rate = 44100, byteRate = rate * 4;
     const uint16_t pcm = 1, channels = 2, align = 4, bits = 16;
-    std::fwrite("RIFF", 1, 4, f); std::fwrite(&riff, 4, 1, f); std::fwrite("WAVEfmt ", 1, 8, f);
-    std::fwrite(&fmtSize, 4, 1, f); std::fwrite(&pcm, 2, 1, f); std::fwrite(&channels, 2, 1, f);
-    std::fwrite(&rate, 4, 1, f); std::fwrite(&byteRate, 4, 1, f); std::fwrite(&align, 2, 1, f);
-    std::fwrite(&bits, 2, 1, f); std::fwrite("data", 1, 4, f); std::fwrite(&bytes, 4, 1, f);
+    std::fwrite("RIFF", 1, 4, f);
+    std::fwrite(&riff, 4, 1, f);
+    std::fwrite("WAVEfmt ", 1, 8, f);
+    std::fwrite(&fmtSize, 4, 1, f);
+    std::fwrite(&pcm, 2, 1, f);
+    std::fwrite(&channels, 2, 1, f);
+    std::fwrite(&rate, 4, 1, f);
+    std::fwrite(&byteRate, 4, 1, f);
+    std::fwrite(&align, 2, 1, f);
+    std::fwrite(&bits, 2, 1, f);
+    std::fwrite("data", 1, 4, f);
+    std::fwrite(&bytes, 4, 1, f);
     std::fwrite(frames.data(), 2, frames.size(), f);
     std::fclose(f);
     FILE* p = ::popen((std::string(KV_BINARY_DIR) + "/kickvox-loudness --peaks " + wav).c_str(), "r");

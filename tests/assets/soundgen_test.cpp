@@ -96,8 +96,7 @@ TEST(SoundManifest, RefusesNamesTheGameWouldConfuse) {
     }
     return e;
   };
-  EXPECT_TRUE(soundgen::CheckNames(entries({"level1\\a.vgz", "level1\\b.vgz", "Levels\\1.vgz",
-                                            "help\\level1\\1.vgz"}))
+  EXPECT_TRUE(soundgen::CheckNames(entries({"level1\\a.vgz", "level1\\b.vgz", "Levels\\1.vgz", "help\\level1\\1.vgz"}))
                   .empty());
   // The game's resolver finds one of two folders that differ only in case.
   EXPECT_EQ(soundgen::CheckNames(entries({"level1\\a.vgz", "Level1\\b.vgz"})).size(), 1u);
@@ -119,8 +118,7 @@ TEST(SeamlessLoop, TheEndRunsOnIntoTheStartWithoutAJump) {
   std::uniform_real_distribution<float> noise(-0.005f, 0.005f);
   std::vector<float> s(3 * soundgen::kSampleRate);
   for (std::size_t i = 0; i < s.size(); ++i) {
-    s[i] = 0.6f * float(std::sin(2 * std::numbers::pi * 3.3 * double(i) / soundgen::kSampleRate)) +
-           noise(random);
+    s[i] = 0.6f * float(std::sin(2 * std::numbers::pi * 3.3 * double(i) / soundgen::kSampleRate)) + noise(random);
   }
   const double within = LargestStep(s);
   ASSERT_GT(std::fabs(s.back() - s.front()), 4 * within);

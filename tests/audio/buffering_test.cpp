@@ -99,7 +99,8 @@ bool MachineAllowsRealTime() {
   pthread_attr_setschedpolicy(&attr, SCHED_RR);
   pthread_attr_setschedparam(&attr, &param);
   pthread_t t;
-  const bool ok = pthread_create(&t, &attr, [](void*) -> void* { return nullptr; }, nullptr) == 0;
+  const bool ok = pthread_create(
+                      &t, &attr, [](void*) -> void* { return nullptr; }, nullptr) == 0;
   if (ok) pthread_join(t, nullptr);
   pthread_attr_destroy(&attr);
   return ok;

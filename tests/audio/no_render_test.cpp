@@ -69,9 +69,9 @@ TEST_F(NoRender, AWalkThroughTheMenusIsTracedAlike) {
 }
 
 TEST_F(NoRender, FiveMinutesOfAMatchWithKeysAreTracedAlike) {
-  static const char* const keys[] = {"Space", "Space", "Space", "Left", "Right", "Tab", "1", "2", "5", "9",
-                                     "Up", "Down", "Ctrl", "Ctrl right", "PageUp", "PageDown", "A", "B", "D",
-                                     "Shift", "Shift right"};
+  static const char* const keys[] = {"Space",  "Space",    "Space", "Left", "Right", "Tab",   "1",
+                                     "2",      "5",        "9",     "Up",   "Down",  "Ctrl",  "Ctrl right",
+                                     "PageUp", "PageDown", "A",     "B",    "D",     "Shift", "Shift right"};
   std::string script = "key Ctrl\ntick 5\nkey Enter\ntick 5\nkey Enter\n";
   uint32_t r = 7;
   for (int ticks = 0; ticks < 6000;) {

@@ -16,7 +16,7 @@ class SpeechDuck : public testkit::RenderedAudio {
   // A phrase on the left channel only and a bed on the right only: each channel is one of them.
   void SetUp() override {
     RenderedAudio::SetUp();
-    dir.WriteSound("level1\\left.vgz", 600, 700);  // a phrase of the match
+    dir.WriteSound("level1\\left.vgz", 600, 700);   // a phrase of the match
     dir.WriteSound("level1\\ball.vgz", 3000, 300);  // the ball loop under it
     phrase = SoundLoad("level1\\left.vgz");
     bed = SoundLoad("level1\\ball.vgz");
@@ -37,11 +37,16 @@ TEST_F(SpeechDuck, EachSoundTakesItsPlaceInTheMixFromTheManifest) {
   const struct {
     const char* name;
     AudioMix mix;
-  } cases[] = {{"level1\\left.vgz", AudioMix::kSpeech},   {"LEVEL1\\R7.vgz", AudioMix::kSpeech},
-               {"TestSpk\\f_left.vgz", AudioMix::kSpeech}, {"level1\\pass1.vgz", AudioMix::kCue},
-               {"level1\\middle.vgz", AudioMix::kCue},     {"level1\\whistle2.vgz", AudioMix::kCue},
-               {"level1\\ball.vgz", AudioMix::kDucked},    {"level1\\bgrn1.vgz", AudioMix::kDucked},
-               {"level1\\kick1.vgz", AudioMix::kDucked},   {"level1\\nothing.vgz", AudioMix::kDucked},
+  } cases[] = {{"level1\\left.vgz", AudioMix::kSpeech},
+               {"LEVEL1\\R7.vgz", AudioMix::kSpeech},
+               {"TestSpk\\f_left.vgz", AudioMix::kSpeech},
+               {"level1\\pass1.vgz", AudioMix::kCue},
+               {"level1\\middle.vgz", AudioMix::kCue},
+               {"level1\\whistle2.vgz", AudioMix::kCue},
+               {"level1\\ball.vgz", AudioMix::kDucked},
+               {"level1\\bgrn1.vgz", AudioMix::kDucked},
+               {"level1\\kick1.vgz", AudioMix::kDucked},
+               {"level1\\nothing.vgz", AudioMix::kDucked},
                {"", AudioMix::kDucked}};
   for (const auto& c : cases) EXPECT_EQ(MixRoleOf(c.name), c.mix) << c.name;
 }

@@ -20,8 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::string copy(reinterpret_cast<const char*>(data), size);
   const std::string_view text(copy);
   std::string first, last, login;
-  if (profile::ProfileParseNames(text, first, last) && (!Within(first, text) || !Within(last, text)))
-    __builtin_trap();
+  if (profile::ProfileParseNames(text, first, last) && (!Within(first, text) || !Within(last, text))) __builtin_trap();
   profile::ProfileParseLogin(text, login);
   if (!Within(login, text) || login.find('\0') != std::string::npos) __builtin_trap();
   profile::Fields fields;

@@ -15,8 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   bool again = false;
   const Settings back = SettingsParse(SettingsFormat(s), again);
   if (!again || back.serviceUrl != s.serviceUrl || back.installationId != s.installationId ||
-      back.scoreKey != s.scoreKey || back.peerPortBase != s.peerPortBase ||
-      back.listenAddress != s.listenAddress || back.hrtf != s.hrtf)
+      back.scoreKey != s.scoreKey || back.peerPortBase != s.peerPortBase || back.listenAddress != s.listenAddress ||
+      back.hrtf != s.hrtf)
     __builtin_trap();
   return 0;
 }

@@ -28,8 +28,8 @@ class HttpTest : public ::testing::Test {
     using platform::PercentEncode;
     HttpReply r;
     EXPECT_TRUE(HttpGet(service.BaseUrl() + "/kickvox/wait2.php?login=" + PercentEncode(login) +
-                            "%20&%20user_id=" + PercentEncode("id-" + login) + "%20&f_name=" +
-                            PercentEncode(first) + "%20&l_name=" + PercentEncode(last),
+                            "%20&%20user_id=" + PercentEncode("id-" + login) + "%20&f_name=" + PercentEncode(first) +
+                            "%20&l_name=" + PercentEncode(last),
                         10000, r));
     return r.body;
   }
@@ -44,8 +44,11 @@ TEST_F(HttpTest, RequestsGoOutFromAConcreteAddressOfTheServicesFamilyOnly) {
   const struct {
     const char* local;
     const char* seen;
-  } cases[] = {{"127.0.0.2", "127.0.0.2"}, {"", "127.0.0.1"}, {"0.0.0.0", "127.0.0.1"},
-               {"::", "127.0.0.1"},        {"::1", "127.0.0.1"}};
+  } cases[] = {{"127.0.0.2", "127.0.0.2"},
+               {"", "127.0.0.1"},
+               {"0.0.0.0", "127.0.0.1"},
+               {"::", "127.0.0.1"},
+               {"::1", "127.0.0.1"}};
   for (const auto& c : cases) {
     HttpReply r;
     const std::string login = "from" + std::to_string(&c - cases);
@@ -76,10 +79,12 @@ class ScopedEnv {
  public:
   ScopedEnv(const char* name, const char* value) : name_(name) {
     if (const char* old = std::getenv(name)) old_ = old, had_ = true;
-    if (value) setenv(name, value, 1); else unsetenv(name);
+    if (value) setenv(name, value, 1);
+    else unsetenv(name);
   }
   ~ScopedEnv() {
-    if (had_) setenv(name_, old_.c_str(), 1); else unsetenv(name_);
+    if (had_) setenv(name_, old_.c_str(), 1);
+    else unsetenv(name_);
   }
 
  private:

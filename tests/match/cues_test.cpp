@@ -36,8 +36,8 @@ TEST(Cues, TheOpponentsBallSoundStopsWhenTheirPassReachesAnUnselectedPlayer) {
         6000);
     if (!reached) continue;
     (game.ballHolder == kOwnKeeper ? keeper : field) = true;
-    EXPECT_FALSE(SoundIsLooping(Snd(kMatchBall))) << "seed " << seed << ": ball sound still at the opponent's pan after the pass to "
-                                                  << game.ballHolder;
+    EXPECT_FALSE(SoundIsLooping(Snd(kMatchBall)))
+        << "seed " << seed << ": ball sound still at the opponent's pan after the pass to " << game.ballHolder;
   }
   EXPECT_TRUE(field) << "no pass of the computer reached an unselected field player";
 }

@@ -13,9 +13,7 @@ using matchtest::MatchRig;
 using matchtest::RigOptions;
 
 TEST(HalfTime, TheSecondHalfKicksOffToTheSideThatHeldTheBall) {
-  const struct {
-    int holder, kickOff;
-  } cases[] = {{4, 1}, {104, 101}};
+  const struct { int holder, kickOff; } cases[] = {{4, 1}, {104, 101}};
   for (const auto& c : cases) {
     RigOptions o;
     o.matchMinutes = 20;
@@ -51,7 +49,8 @@ TEST(EndOfMatch, TheResultGivesThePointsAndThePhrase) {
   const struct {
     int goalsPlayer, goalsComputer, points, outcome;
     const char* phrase;
-  } cases[] = {{2, 1, 2, 20, "game\\victory1.vgz"}, {1, 1, 1, 10, "game\\say_game_over.vgz"},
+  } cases[] = {{2, 1, 2, 20, "game\\victory1.vgz"},
+               {1, 1, 1, 10, "game\\say_game_over.vgz"},
                {0, 3, 0, 30, "game\\victory2.vgz"}};
   for (const auto& c : cases) {
     MatchRig rig;

@@ -115,7 +115,9 @@ TEST(SavedGame, F2SavesTheMatchAndLoadGameBringsItBackOnce) {
     EXPECT_TRUE(rig.Heard(mark, "game\\say_game_over.vgz"));
     const std::string bytes = kvtest::ReadAll(rig.dir.path() + "game.dat");
     ASSERT_EQ(bytes.size(), 140u);
-    auto field = [&](int i) { return std::string(reinterpret_cast<const char*>(&bytes[static_cast<std::size_t>(i) * 10])); };
+    auto field = [&](int i) {
+      return std::string(reinterpret_cast<const char*>(&bytes[static_cast<std::size_t>(i) * 10]));
+    };
     EXPECT_EQ(field(1), std::to_string(c.holder));
     EXPECT_EQ(field(5), "12");
     EXPECT_EQ(field(6), "5");
@@ -199,15 +201,31 @@ TEST(SavedGame, CorruptOrShortFilesAreRefusedAndStaleFillerIsIgnored) {
     bool loads;
   } cases[] = {
       {"as written", [](std::vector<uint8_t>&) {}, true},
-      {"stale digits after the zero byte", [](std::vector<uint8_t>& b) { b[2] = '7'; b[3] = '7'; b[14] = '9'; }, true},
+      {"stale digits after the zero byte",
+       [](std::vector<uint8_t>& b) {
+         b[2] = '7';
+         b[3] = '7';
+         b[14] = '9';
+       },
+       true},
       {"139 bytes", [](std::vector<uint8_t>& b) { b.pop_back(); }, false},
       {"empty", [](std::vector<uint8_t>& b) { b.clear(); }, false},
       {"141 bytes", [](std::vector<uint8_t>& b) { b.push_back(0); }, false},
       {"letters", [](std::vector<uint8_t>& b) { b[0] = 'x'; }, false},
-      {"no zero byte in a field", [](std::vector<uint8_t>& b) { for (int i = 0; i < 10; ++i) b[20 + static_cast<std::size_t>(i)] = '1'; }, false},
+      {"no zero byte in a field",
+       [](std::vector<uint8_t>& b) {
+         for (int i = 0; i < 10; ++i) b[20 + static_cast<std::size_t>(i)] = '1';
+       },
+       false},
       {"difficulty 9", [](std::vector<uint8_t>& b) { b[130] = '9'; }, false},
       {"half 3", [](std::vector<uint8_t>& b) { b[70] = '3'; }, false},
-      {"seconds 61", [](std::vector<uint8_t>& b) { b[60] = '6'; b[61] = '1'; b[62] = 0; }, false},
+      {"seconds 61",
+       [](std::vector<uint8_t>& b) {
+         b[60] = '6';
+         b[61] = '1';
+         b[62] = 0;
+       },
+       false},
   };
   for (const auto& c : cases) {
     RigOptions o;

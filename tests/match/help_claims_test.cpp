@@ -133,19 +133,19 @@ TEST(HelpClaims, TheGoalkeepersClearances) {
   // Topic 11: the chime's place decides the key; the centre needs Up for the long kick.
   constexpr int kOwnGoal = -1;
   const struct {
-    int chime;           // 1 centre, 2 right, 8 left
-    const char* key;     // what the goalkeeper presses
-    bool right, up;      // the right-hand key; Up held
-    int ballPos;         // where the ball is when he kicks
-    int lands;           // the new holder, or kOwnGoal
+    int chime;        // 1 centre, 2 right, 8 left
+    const char* key;  // what the goalkeeper presses
+    bool right, up;   // the right-hand key; Up held
+    int ballPos;      // where the ball is when he kicks
+    int lands;        // the new holder, or kOwnGoal
   } cases[] = {
-      {1, "Space", false, true, 0, 4},      // centre, Up held: the long kick to your 4
-      {1, "Space", false, false, 0, 109},   // centre without Up: their 9 in front of your goal
-      {2, "Ctrl", false, false, 0, 2},      // right: left Control, to your 2
-      {8, "Ctrl", true, false, 0, 1},       // left: right Control, to your 1
-      {2, "Space", false, false, 0, kOwnGoal},   // the wrong key is the wrong way
-      {8, "Ctrl", false, false, 0, kOwnGoal},    // the wrong Control key
-      {2, "Ctrl", false, false, 3000, kOwnGoal}, // off the centre
+      {1, "Space", false, true, 0, 4},            // centre, Up held: the long kick to your 4
+      {1, "Space", false, false, 0, 109},         // centre without Up: their 9 in front of your goal
+      {2, "Ctrl", false, false, 0, 2},            // right: left Control, to your 2
+      {8, "Ctrl", true, false, 0, 1},             // left: right Control, to your 1
+      {2, "Space", false, false, 0, kOwnGoal},    // the wrong key is the wrong way
+      {8, "Ctrl", false, false, 0, kOwnGoal},     // the wrong Control key
+      {2, "Ctrl", false, false, 3000, kOwnGoal},  // off the centre
       {1, "Space", false, true, -3000, kOwnGoal},
   };
   for (const auto& c : cases) {
@@ -159,8 +159,8 @@ TEST(HelpClaims, TheGoalkeepersClearances) {
     if (c.up) rig.Down("Up");
     rig.Key(c.key, c.right);
     if (c.up) rig.Up("Up");
-    const std::string what = std::string(c.key) + (c.right ? " right" : "") + (c.up ? " with Up" : "") +
-                             ", chime " + std::to_string(c.chime) + ", ball at " + std::to_string(c.ballPos);
+    const std::string what = std::string(c.key) + (c.right ? " right" : "") + (c.up ? " with Up" : "") + ", chime " +
+                             std::to_string(c.chime) + ", ball at " + std::to_string(c.ballPos);
     if (c.lands == kOwnGoal) {
       EXPECT_EQ(game.goalsComputer, conceded + 1) << what;
     } else {

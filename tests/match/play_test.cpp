@@ -237,8 +237,8 @@ TEST(Selection, TheNumberIsSaidUnlessAHolderIsBeingAnnouncedAndOtherCommentarySt
     bool announcing;
     const char* number;  // nullptr: nobody is selected
   } cases[] = {
-      {'3', false, "3"},          {13, false, "goalkeeper"}, {'0', false, "10"},
-      {11, false, nullptr},       {'3', true, nullptr},      {11, true, nullptr},
+      {'3', false, "3"},    {13, false, "goalkeeper"}, {'0', false, "10"},
+      {11, false, nullptr}, {'3', true, nullptr},      {11, true, nullptr},
   };
   for (const auto& c : cases) {
     MatchRig rig;

@@ -17,11 +17,9 @@ TEST(ChatLines, ASendCarriesAtMost999BytesAndNeverHalfACharacter) {
     std::string line;
     std::size_t sent;
   } cases[] = {
-      {std::string(999, 'a'), 999},
-      {std::string(1200, 'a'), 999},
+      {std::string(999, 'a'), 999},           {std::string(1200, 'a'), 999},
       {std::string(998, 'a') + e, 998},  // é would end at byte 1000
-      {std::string(997, 'a') + e + "b", 999},
-      {"", 0},
+      {std::string(997, 'a') + e + "b", 999}, {"", 0},
   };
   for (const auto& c : cases) {
     const std::string_view sent = ChatLineToSend(c.line);

@@ -48,9 +48,8 @@ TEST_F(PartnerChat, F4TakesBothToTheChatLinesGoBothWaysAreReadOutAndF3TakesBothB
   }
   EXPECT_TRUE(anna->Has("recv", "#", a));
   EXPECT_FALSE(anna->Has("send", "~", a)) << "Anna's chat opened: no refusal";
-  const int64_t clock[2][3] = {
-      {Last(*anna, "clockMinutes"), Last(*anna, "clockSeconds"), Last(*anna, "clockTicks")},
-      {Last(*bert, "clockMinutes"), Last(*bert, "clockSeconds"), Last(*bert, "clockTicks")}};
+  const int64_t clock[2][3] = {{Last(*anna, "clockMinutes"), Last(*anna, "clockSeconds"), Last(*anna, "clockTicks")},
+                               {Last(*bert, "clockMinutes"), Last(*bert, "clockSeconds"), Last(*bert, "clockTicks")}};
   for (int i = 0; i < 40; ++i) Both();  // two seconds in the chat: the match clocks stand
   for (int k = 0; k < 2; ++k) {
     const Player& p = k == 0 ? *anna : *bert;
@@ -97,7 +96,8 @@ TEST_F(PartnerChat, F4TakesBothToTheChatLinesGoBothWaysAreReadOutAndF3TakesBothB
   const struct {
     std::string typed;
     std::string arrives;
-  } lines[] = {{"  Hello <b>Anna</b>  ", "Hello <b>Anna</b>"}, {"^ goal? ~", "^ goal? ~"}, {longLine, longLine.substr(0, 999)}};
+  } lines[] = {
+      {"  Hello <b>Anna</b>  ", "Hello <b>Anna</b>"}, {"^ goal? ~", "^ goal? ~"}, {longLine, longLine.substr(0, 999)}};
   b = bert->Mark();
   a = anna->Mark();
   Both({}, "key F5");
@@ -129,8 +129,10 @@ TEST_F(PartnerChat, F4TakesBothToTheChatLinesGoBothWaysAreReadOutAndF3TakesBothB
     const char* key;
     const char* sound;  // or null: the line at index is spoken
     int64_t index;
-  } reads[] = {{"F9", nullptr, 0},       {"PageDown", nullptr, 1}, {"PageDown", nullptr, 2},
-               {"PageDown", "level4\\cant_play.vgz", 2}, {"PageUp", nullptr, 1}, {"F7", nullptr, -1}, {"F9", nullptr, 1}};
+  } reads[] = {{"F9", nullptr, 0},       {"PageDown", nullptr, 1},
+               {"PageDown", nullptr, 2}, {"PageDown", "level4\\cant_play.vgz", 2},
+               {"PageUp", nullptr, 1},   {"F7", nullptr, -1},
+               {"F9", nullptr, 1}};
   for (const auto& r : reads) {
     a = anna->Mark();
     anna->Run(std::string("key ") + r.key);
@@ -172,7 +174,9 @@ TEST_F(PartnerChat, F4TakesBothToTheChatLinesGoBothWaysAreReadOutAndF3TakesBothB
   EXPECT_TRUE(anna->Has("playwait", "level4\\close.vgz", a));
   ASSERT_TRUE(Until([&] {
     return Last(*anna, "screen") == SCREEN_PARTNER_MATCH && Last(*bert, "screen") == SCREEN_PARTNER_MATCH;
-  })) << anna->Dump(a) << "---\n" << bert->Dump(b);
+  })) << anna->Dump(a)
+      << "---\n"
+      << bert->Dump(b);
   EXPECT_TRUE(bert->Has("playwait", "level4\\close.vgz", b));
   for (Player* p : {anna.get(), bert.get()}) {
     EXPECT_EQ(Last(*p, "chatMode"), 0);
@@ -187,7 +191,9 @@ TEST_F(PartnerChat, F4TakesBothToTheChatLinesGoBothWaysAreReadOutAndF3TakesBothB
   // The clocks go on from where they stood: the ticks left in the half have fallen only by
   // the few ticks since the return, not by the many spent in the chat. (The host's own
   // clock may be set by the guest's minute message meanwhile: a second either way.)
-  const auto left = [](int64_t minutes, int64_t seconds, int64_t ticks) { return (minutes * 60 + seconds) * 13 - ticks; };
+  const auto left = [](int64_t minutes, int64_t seconds, int64_t ticks) {
+    return (minutes * 60 + seconds) * 13 - ticks;
+  };
   for (int k = 0; k < 2; ++k) {
     const Player& p = k == 0 ? *anna : *bert;
     const int64_t ran = left(clock[k][0], clock[k][1], clock[k][2]) -
@@ -211,7 +217,8 @@ TEST_F(PartnerChat, APartnerWhoseChatCannotOpenAnswersSoTheOtherSideComesBack) {
   const std::size_t a = anna->Mark(), b = bert->Mark();
   Both({}, "key F4");
   ASSERT_TRUE(Until([&] { return bert->Has("recv", "~", b) && Last(*bert, "screen") == SCREEN_PARTNER_MATCH; }))
-      << anna->Dump(a) << "---\n" << bert->Dump(b);
+      << anna->Dump(a) << "---\n"
+      << bert->Dump(b);
   EXPECT_TRUE(anna->Has("send", "~", a));
   EXPECT_EQ(Last(*anna, "screen"), SCREEN_PARTNER_MATCH);
   EXPECT_EQ(Last(*bert, "chatMode"), 0);

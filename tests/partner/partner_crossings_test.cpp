@@ -14,7 +14,8 @@ using namespace partnerrig;
 
 int Sent(const Player& p, std::string_view channel, std::string_view text) {
   int n = 0;
-  for (const testkit::TraceLine& l : p.lines) n += l.ev == "send" && l.Str("channel") == channel && l.Str("text") == text;
+  for (const testkit::TraceLine& l : p.lines)
+    n += l.ev == "send" && l.Str("channel") == channel && l.Str("text") == text;
   return n;
 }
 
@@ -28,7 +29,9 @@ TEST_F(PartnerPlay, YPressedAgainOrHeldSendsTheAnswerOnce) {
   anna->Run("key Y\ndown Y repeat\nkey Y");
   ASSERT_TRUE(Serve({anna.get(), bert.get()}, [&] { return BothInMatch(*anna, *bert); })) << anna->Dump();
   EXPECT_EQ(Sent(*anna, "control", "1"), 1);
-  for (int i = 0; i < 20; ++i) Serve({anna.get(), bert.get()}, [] { return false; }, 1);
+  for (int i = 0; i < 20; ++i)
+    Serve(
+        {anna.get(), bert.get()}, [] { return false; }, 1);
   EXPECT_TRUE(BothInMatch(*anna, *bert)) << "nobody left the match";
 }
 
@@ -53,18 +56,20 @@ TEST_F(PartnerPlay, TwoPlayersWhoInviteEachOtherAtOnceMeetWithTheLaterLoginAsHos
   anna->Run("key F3");
   ASSERT_TRUE(Serve({anna.get(), bert.get()},
                     [&] { return anna->SpelledAfterEntry(1) == "bert" && bert->SpelledAfterEntry() == "anna"; }))
-      << anna->Dump() << "---\n" << bert->Dump();
+      << anna->Dump() << "---\n"
+      << bert->Dump();
   // Both choose the other before either game has served its sockets.
   anna->Run("key Enter");
   bert->Run("key Enter");
   ASSERT_TRUE(Serve({anna.get(), bert.get()}, [&] { return bert->Has("play", "level3\\question.vgz"); }))
-      << anna->Dump() << "---\n" << bert->Dump();
+      << anna->Dump() << "---\n"
+      << bert->Dump();
   EXPECT_TRUE(bert->Has("invitation_crossed")) << "Bert withdraws his invitation and is asked";
   EXPECT_FALSE(anna->Has("play", "level3\\question.vgz")) << "Anna stays the inviter";
   EXPECT_EQ(anna->Screen(), SCREEN_PARTNER_SELECT);
   bert->Run("key Y");
-  ASSERT_TRUE(Serve({anna.get(), bert.get()}, [&] { return BothInMatch(*anna, *bert); }))
-      << anna->Dump() << "---\n" << bert->Dump();
+  ASSERT_TRUE(Serve({anna.get(), bert.get()}, [&] { return BothInMatch(*anna, *bert); })) << anna->Dump() << "---\n"
+                                                                                          << bert->Dump();
   EXPECT_EQ(Last(*bert, "isHost"), 1);
   EXPECT_EQ(Last(*anna, "isHost"), 0);
 }
@@ -151,12 +156,14 @@ TEST_F(PartnerMatchCrossing, PCrossingTheChatTakesBothIntoTheChatAndF3BringsBoth
   Start();
   Both("key P", "key F4");
   ASSERT_TRUE(Until([&] { return Last(*anna, "chatMode") == 1 && Last(*bert, "chatMode") == 1; }, 100))
-      << anna->Dump() << "---\n" << bert->Dump();
+      << anna->Dump() << "---\n"
+      << bert->Dump();
   EXPECT_EQ(Last(*anna, "paused"), 0) << "the chat took over the pause";
   Both({}, "key F3");
-  ASSERT_TRUE(Until([&] { return BothInMatch(*anna, *bert) && Last(*anna, "tickEnabled") && Last(*bert, "tickEnabled"); },
-                    100))
-      << anna->Dump() << "---\n" << bert->Dump();
+  ASSERT_TRUE(
+      Until([&] { return BothInMatch(*anna, *bert) && Last(*anna, "tickEnabled") && Last(*bert, "tickEnabled"); }, 100))
+      << anna->Dump() << "---\n"
+      << bert->Dump();
   EXPECT_EQ(Last(*anna, "paused"), 0);
   EXPECT_EQ(Last(*bert, "paused"), 0);
 }
@@ -185,7 +192,8 @@ TEST_F(PartnerMatchCrossing, PCrossingTheGuestsSavedMatchLeavesBothPausedAndPRes
   ASSERT_TRUE(Until([&] { return bert->Has("partner_transfer") && Last(*bert, "loadInProgress") == 0; }, 100))
       << bert->Dump();
   ASSERT_TRUE(Until([&] { return Last(*anna, "paused") == 1 && Last(*bert, "paused") == 1; }, 100))
-      << anna->Dump() << "---\n" << bert->Dump();
+      << anna->Dump() << "---\n"
+      << bert->Dump();
   EXPECT_TRUE(anna->Has("send", "#4")) << "the paused host refuses the saved match";
   EXPECT_EQ(Last(*bert, "goalsPlayer"), Last(*anna, "goalsPartner")) << "the guest keeps the match it had";
   EXPECT_EQ(Last(*bert, "half"), Last(*anna, "half"));

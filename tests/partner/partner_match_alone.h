@@ -36,7 +36,8 @@ class PartnerMatchAlone : public ::testing::Test {
   std::string ControlSent(std::size_t from) const {
     std::string sent;
     for (std::size_t i = from; i < rig->lines.size(); ++i)
-      if (rig->lines[i].ev == "send" && rig->lines[i].Str("channel") == "control") sent += rig->lines[i].Str("text") + " ";
+      if (rig->lines[i].ev == "send" && rig->lines[i].Str("channel") == "control")
+        sent += rig->lines[i].Str("text") + " ";
     return sent;
   }
   std::string Path(const std::string& relative) const { return rig->dir.path() + relative; }

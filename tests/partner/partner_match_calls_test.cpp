@@ -18,9 +18,9 @@ using namespace partnerrig;
 struct OutCase {
   const char* name;
   int seed;
-  bool bySeven;             // the partner's 7 plays it over the goal line (cell 1503); else player 1 at 1300
-  const char* call;         // the out-of-play message in force
-  const char* phrases[2];   // heard on both sides after the whistle
+  bool bySeven;            // the partner's 7 plays it over the goal line (cell 1503); else player 1 at 1300
+  const char* call;        // the out-of-play message in force
+  const char* phrases[2];  // heard on both sides after the whistle
   bool corner;
 };
 
@@ -56,12 +56,16 @@ TEST_P(PartnerMatchOut, IsCalledAndFollowedAndTheOtherTeamRestarts) {
   const testkit::TraceLine* call = OnChannel(decider, "send", "event", d);
   ASSERT_NE(call, nullptr) << decider.Dump(d);
   ASSERT_EQ(call->Str("text"), c.call) << "the seed no longer gives this draw: pick another";
-  ASSERT_TRUE(Until([&] {
-    return OnChannel(decider, "send", "ball", d) != nullptr && Last(decider, "ballHolder") > 100 &&
-           Last(follower, "ballHolder") == Mirror(Last(decider, "ballHolder")) &&
-           (c.corner ? follower.Has("play", "level1\\corner.vgz", f)
-                     : follower.Has("playwait", "level1\\w_continue.vgz", f));
-  }, 400)) << decider.Dump(d) << "---\n" << follower.Dump(f);
+  ASSERT_TRUE(Until(
+      [&] {
+        return OnChannel(decider, "send", "ball", d) != nullptr && Last(decider, "ballHolder") > 100 &&
+               Last(follower, "ballHolder") == Mirror(Last(decider, "ballHolder")) &&
+               (c.corner ? follower.Has("play", "level1\\corner.vgz", f)
+                         : follower.Has("playwait", "level1\\w_continue.vgz", f));
+      },
+      400))
+      << decider.Dump(d) << "---\n"
+      << follower.Dump(f);
   for (int i = 0; i < 10; ++i) Both();  // the follow sequence ends
   EXPECT_TRUE(follower.Has("recv", c.call, f));
   for (Player* p : {&decider, &follower}) {
@@ -88,8 +92,7 @@ TEST_P(PartnerMatchOut, IsCalledAndFollowedAndTheOtherTeamRestarts) {
   const int64_t allowance = Last(follower, "ctrlAllowance");
   const std::size_t t = follower.Mark();
   Keys(follower, "key " + std::to_string(taker % 10) + "\nkey Ctrl");
-  EXPECT_TRUE(OnChannel(follower, "send", "ball", t) || OnChannel(follower, "send", "event", t))
-      << follower.Dump(t);
+  EXPECT_TRUE(OnChannel(follower, "send", "ball", t) || OnChannel(follower, "send", "event", t)) << follower.Dump(t);
   for (const char* foul : {"&4", "&6"}) EXPECT_FALSE(follower.Has("send", foul, t)) << foul;
   EXPECT_EQ(Last(follower, "throwInPending"), 0);
   EXPECT_EQ(Last(follower, "ctrlAllowance"), allowance);
@@ -163,7 +166,8 @@ TEST_P(PartnerMatchPenalty, GivesThePartnersNineTheBallOnBothSides) {
   }
   EXPECT_TRUE(us.Has("send", c.call, u)) << us.Dump(u);
   ASSERT_TRUE(Until([&] { return Holds(us, them, 109) && them.Has("play", "level1\\penalty.vgz", w); }))
-      << us.Dump(u) << "---\n" << them.Dump(w);
+      << us.Dump(u) << "---\n"
+      << them.Dump(w);
   for (int i = 0; i < 10; ++i) Both();  // the follow sequence ends
   EXPECT_TRUE(them.Has("recv", c.call, w));
   for (Player* p : {&us, &them})

@@ -46,8 +46,8 @@ struct Way {
 };
 
 inline const Way* WayFromOne(int64_t code) {
-  static constexpr Way kWays[] = {{2, "key Right\nkey Space", 4}, {8, "key Left\nkey Space", 3},
-                                  {1, "down Up\nkey Space\nup Up", 6}};
+  static constexpr Way kWays[] = {
+      {2, "key Right\nkey Space", 4}, {8, "key Left\nkey Space", 3}, {1, "down Up\nkey Space\nup Up", 6}};
   for (const Way& w : kWays)
     if (w.code == code) return &w;
   return nullptr;

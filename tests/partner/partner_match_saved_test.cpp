@@ -86,7 +86,8 @@ TEST_F(PartnerMatch, AMatchSavedFromTheFirstKickIsContinuedOnBothSidesWithTheGue
   EXPECT_FALSE(bert->Has("play", "menu\\cant_load_game.vgz", b)) << "the second F3 is ignored";
   EXPECT_FALSE(std::filesystem::exists(bert->dir.path() + "from/anna.dat")) << "the loaded record is used up";
   ASSERT_TRUE(Until([&] { return Last(*bert, "loadInProgress") == 0 && Last(*anna, "ballHolder") == 101; }))
-      << anna->Dump(a) << "---\n" << bert->Dump(b);
+      << anna->Dump(a) << "---\n"
+      << bert->Dump(b);
   EXPECT_EQ(Count(*anna, "send", "#3", a), 1);
   EXPECT_TRUE(anna->Has("play", "level2\\game_loaded.vgz", a));
   EXPECT_TRUE(bert->Has("play", "level2\\game_loaded.vgz", b));
@@ -124,7 +125,8 @@ TEST_F(PartnerMatch, AMatchSavedFromTheFirstKickIsContinuedOnBothSidesWithTheGue
     EXPECT_EQ(Last(*bert, "loadInProgress"), 0);
     EXPECT_EQ(Last(*bert, "screen"), SCREEN_PARTNER_MATCH);
   }
-  EXPECT_TRUE(std::filesystem::exists(bert->dir.path() + "from/anna.dat")) << "a refused record stays, as game.dat does";
+  EXPECT_TRUE(std::filesystem::exists(bert->dir.path() + "from/anna.dat"))
+      << "a refused record stays, as game.dat does";
 }
 
 }  // namespace

@@ -61,14 +61,16 @@ TEST_F(PartnerMatch, APassToThePartnerAGoalAndAPassToATeamMateReachBothSides) {
   ASSERT_TRUE(AtCentre(other, 7, "down Up\nkey Space\nup Up"));
   EXPECT_TRUE(other.Has("send", "!111,1", otherMark)) << other.Dump(otherMark);
   ASSERT_TRUE(Until([&] { return Last(kicker, "goalsPartner") == 1 && Last(other, "goalsPlayer") == 1; }))
-      << kicker.Dump(mark) << "---\n" << other.Dump(otherMark);
+      << kicker.Dump(mark) << "---\n"
+      << other.Dump(otherMark);
   EXPECT_TRUE(kicker.Has("send", "^", mark));
   EXPECT_TRUE(kicker.Has("play", "level1\\goal2.vgz", mark));
   EXPECT_TRUE(other.Has("recv", "^", otherMark));
   EXPECT_TRUE(other.Has("play", "level1\\goal1.vgz", otherMark));
   // The side that conceded kicks off to the partner's player 1.
   ASSERT_TRUE(Until([&] { return Last(other, "ballHolder") == 1 && Last(kicker, "ballHolder") == 101; }))
-      << kicker.Dump(mark) << "---\n" << other.Dump(otherMark);
+      << kicker.Dump(mark) << "---\n"
+      << other.Dump(otherMark);
   EXPECT_TRUE(kicker.Has("play", "level1\\r_continue.vgz", mark));
   EXPECT_TRUE(kicker.Has("send", "!101,0", mark));
   EXPECT_TRUE(other.Has("play", "level1\\w_continue.vgz", otherMark));
@@ -162,7 +164,8 @@ TEST_F(PartnerMatch, ACorrectTackleIsHeardByThePartnerAFoulTackleGivesHimAPenalt
   EXPECT_EQ(Last(kicker, "tackleBlocked"), 1);
   EXPECT_EQ(Last(kicker, "restartPending"), 1);
   ASSERT_TRUE(Until([&] { return Last(kicker, "ballHolder") == 109 && Last(other, "ballHolder") == 9; }))
-      << kicker.Dump(mark) << "---\n" << other.Dump(otherMark);
+      << kicker.Dump(mark) << "---\n"
+      << other.Dump(otherMark);
   for (Player* p : {&kicker, &other})
     for (const char* phrase : {"level1\\ake.vgz", "level1\\whistle2.vgz", "level1\\penalty.vgz"})
       EXPECT_TRUE(p->Has("play", phrase, p == &kicker ? mark : otherMark)) << phrase;
@@ -176,7 +179,8 @@ TEST_F(PartnerMatch, ACorrectTackleIsHeardByThePartnerAFoulTackleGivesHimAPenalt
   EXPECT_TRUE(kicker.Has("playwait", "level1\\catch.vgz", mark)) << kicker.Dump(mark);
   EXPECT_TRUE(kicker.Has("send", "@1", mark));
   ASSERT_TRUE(Until([&] { return Last(kicker, "ballHolder") == 11 && Last(other, "ballHolder") == 111; }))
-      << kicker.Dump(mark) << "---\n" << other.Dump(otherMark);
+      << kicker.Dump(mark) << "---\n"
+      << other.Dump(otherMark);
   EXPECT_TRUE(kicker.Has("send", "!11,0", mark)) << "the goal kick";
   for (const char* phrase : {"level1\\catch_w.vgz", "level1\\goal_kick.vgz"})
     EXPECT_TRUE(kicker.Has("play", phrase, mark)) << phrase;
@@ -199,12 +203,16 @@ TEST_F(PartnerMatch, ABallKickedOutIsCalledOnBothSidesAndTheOtherTeamRestarts) {
   const std::string text = call->Str("text");
   ASSERT_TRUE(text == "*11300" || text == "*21300") << text;
   const bool offside = text == "*11300";
-  ASSERT_TRUE(Until([&] {
-    return OnChannel(kicker, "send", "ball", mark) != nullptr && Last(kicker, "ballHolder") > 100 &&
-           Last(other, "ballHolder") == Mirror(Last(kicker, "ballHolder")) &&
-           (offside ? other.Has("playwait", "level1\\w_continue.vgz", otherMark)
-                    : other.Has("play", "level1\\corner.vgz", otherMark));
-  }, 400)) << kicker.Dump(mark) << "---\n" << other.Dump(otherMark);
+  ASSERT_TRUE(Until(
+      [&] {
+        return OnChannel(kicker, "send", "ball", mark) != nullptr && Last(kicker, "ballHolder") > 100 &&
+               Last(other, "ballHolder") == Mirror(Last(kicker, "ballHolder")) &&
+               (offside ? other.Has("playwait", "level1\\w_continue.vgz", otherMark)
+                        : other.Has("play", "level1\\corner.vgz", otherMark));
+      },
+      400))
+      << kicker.Dump(mark) << "---\n"
+      << other.Dump(otherMark);
   for (int i = 0; i < 10; ++i) Both();  // the follow sequence ends
   EXPECT_TRUE(other.Has("recv", text, otherMark));
   for (Player* p : {&kicker, &other}) {
@@ -239,11 +247,15 @@ TEST_F(PartnerMatch, AThrowInIsFollowedOnTheOtherSideAndTakenWithoutCtrlIsAFreeK
   const std::string text = call->Str("text");
   ASSERT_TRUE(text == "*11503" || text == "*21503") << text;
   const bool offside = text == "*11503";
-  ASSERT_TRUE(Until([&] {
-    return OnChannel(other, "send", "ball", otherMark) != nullptr && Last(kicker, "ballHolder") < 100 &&
-           Last(other, "ballHolder") == Mirror(Last(kicker, "ballHolder")) &&
-           kicker.Has("playwait", "level1\\w_continue.vgz", mark);
-  }, 400)) << kicker.Dump(mark) << "---\n" << other.Dump(otherMark);
+  ASSERT_TRUE(Until(
+      [&] {
+        return OnChannel(other, "send", "ball", otherMark) != nullptr && Last(kicker, "ballHolder") < 100 &&
+               Last(other, "ballHolder") == Mirror(Last(kicker, "ballHolder")) &&
+               kicker.Has("playwait", "level1\\w_continue.vgz", mark);
+      },
+      400))
+      << kicker.Dump(mark) << "---\n"
+      << other.Dump(otherMark);
   for (int i = 0; i < 10; ++i) Both();
   EXPECT_TRUE(other.Has("playwait", "level1\\r_continue.vgz", otherMark));
   for (Player* p : {&kicker, &other}) {
@@ -264,7 +276,8 @@ TEST_F(PartnerMatch, AThrowInIsFollowedOnTheOtherSideAndTakenWithoutCtrlIsAFreeK
   Keys(kicker, "key " + std::to_string(taker % 10) + "\nkey Space");
   EXPECT_TRUE(kicker.Has("send", "&4", mark)) << kicker.Dump(mark);
   ASSERT_TRUE(Until([&] { return Last(kicker, "ballHolder") == 101 && Last(other, "ballHolder") == 1; }))
-      << kicker.Dump(mark) << "---\n" << other.Dump(otherMark);
+      << kicker.Dump(mark) << "---\n"
+      << other.Dump(otherMark);
   EXPECT_TRUE(other.Has("recv", "&4", otherMark));
   EXPECT_TRUE(other.Has("play", "level1\\free.vgz", otherMark));
 }

@@ -55,7 +55,8 @@ TEST_F(PartnerPlay, AnAcceptedInvitationReachesTheMatchOnBothSides) {
   EXPECT_TRUE(anna->Has("send", "1"));
   EXPECT_TRUE(Serve({anna.get(), bert.get()},
                     [&] { return anna->Screen() == SCREEN_MAIN_MENU && bert->Screen() == SCREEN_MAIN_MENU; }))
-      << anna->Dump() << "---\n" << bert->Dump();
+      << anna->Dump() << "---\n"
+      << bert->Dump();
   // Bert connected and sent the handshake; both began the match, which cannot start without
   // its sounds (this rig writes none): each told the other "&" and left partner play with the link closed.
   const int bertBegin = bert->Index("partner_match_begin");
@@ -93,7 +94,9 @@ TEST_F(PartnerPlay, OnlyTheInviterMayOpenTheMatchPorts) {
   const int third = ConnectFrom("127.0.0.3", portBase);
   ASSERT_GE(third, 0);
   ASSERT_EQ(::send(third, "!bert|1", 7, 0), 7);
-  ASSERT_TRUE(Serve({anna.get()}, [&] { return anna->Has("peer_refused"); }, 50)) << anna->Dump();
+  ASSERT_TRUE(Serve(
+      {anna.get()}, [&] { return anna->Has("peer_refused"); }, 50))
+      << anna->Dump();
   EXPECT_EQ(anna->lines[static_cast<std::size_t>(anna->Index("peer_refused"))].Str("from"), "127.0.0.3");
   EXPECT_FALSE(anna->Has("partner_match_begin")) << "the third game's handshake is not taken";
   pollfd p{third, POLLIN, 0};
@@ -113,7 +116,9 @@ TEST_F(PartnerPlay, AHandshakeWithoutABarIsRefusedWithoutAnAnswer) {
   ASSERT_GE(fake, 0);
   ASSERT_EQ(::send(fake, "!bert", 5, 0), 5);
   const std::size_t mark = anna->Mark();
-  EXPECT_TRUE(Serve({anna.get()}, [&] { return anna->Screen() == SCREEN_MAIN_MENU; }, 50)) << anna->Dump(mark);
+  EXPECT_TRUE(Serve(
+      {anna.get()}, [&] { return anna->Screen() == SCREEN_MAIN_MENU; }, 50))
+      << anna->Dump(mark);
   EXPECT_TRUE(anna->Has("handshake_refused", "bert", mark));
   EXPECT_FALSE(anna->Has("partner_match_begin"));
   EXPECT_FALSE(anna->Has("send", "&", mark)) << "no answer";
@@ -131,8 +136,10 @@ TEST_F(PartnerPlay, TheListIsARingWithTheReturnPosition) {
   const struct {
     const char* key;
     const char* heard;
-  } steps[] = {{"Up", "level3\\return.vgz"}, {"Down", "level3\\not_partner.vgz"},
-               {"Down", "level3\\return.vgz"}, {"Down", "level3\\not_partner.vgz"}};
+  } steps[] = {{"Up", "level3\\return.vgz"},
+               {"Down", "level3\\not_partner.vgz"},
+               {"Down", "level3\\return.vgz"},
+               {"Down", "level3\\not_partner.vgz"}};
   for (const auto& step : steps) {
     mark = lone.Mark();
     lone.Run(std::string("key ") + step.key);

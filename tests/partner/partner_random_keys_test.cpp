@@ -17,12 +17,15 @@ struct WeightedKey {
   int weight;
 };
 constexpr WeightedKey kKeys[] = {
-    {"key 1", 3},     {"key 2", 3},     {"key 3", 3},     {"key 4", 3},        {"key 5", 3},
-    {"key 6", 3},     {"key 7", 3},     {"key 8", 3},     {"key 9", 4},        {"key 0", 2},
-    {"key Enter", 4}, {"key Space", 14}, {"key Ctrl", 6},  {"key Ctrl right", 6}, {"key Left", 3},
-    {"key Right", 3}, {"key Down", 6},  {"down Up\nkey Space\nup Up", 4},          {"key Up", 1},
-    {"key Tab", 1},   {"key Shift", 1}, {"key A", 1},     {"key B", 1},        {"key D", 1},
-    {"key Home", 2},  {"key PageDown", 1}, {"key P", 1},
+    {"key 1", 3},     {"key 2", 3},          {"key 3", 3},
+    {"key 4", 3},     {"key 5", 3},          {"key 6", 3},
+    {"key 7", 3},     {"key 8", 3},          {"key 9", 4},
+    {"key 0", 2},     {"key Enter", 4},      {"key Space", 14},
+    {"key Ctrl", 6},  {"key Ctrl right", 6}, {"key Left", 3},
+    {"key Right", 3}, {"key Down", 6},       {"down Up\nkey Space\nup Up", 4},
+    {"key Up", 1},    {"key Tab", 1},        {"key Shift", 1},
+    {"key A", 1},     {"key B", 1},          {"key D", 1},
+    {"key Home", 2},  {"key PageDown", 1},   {"key P", 1},
 };
 
 bool SequenceActive(const testkit::TraceLine& s) {
@@ -101,7 +104,10 @@ TEST_P(PartnerRandomKeys, BothSidesAgreeOnHolderScoreAndHalfAfterEveryBurstOfKey
     if (round % 25 != 24) continue;
     // Hands off the keys: within a few seconds of play both games say the same.
     ASSERT_TRUE(Until([&] { return anna->Has("partner_match_left") || (Settled() && Agree()); }, 120))
-        << "round " << round << "\n" << Disagreement() << "\n" << Tail(*anna) << "---\n" << Tail(*bert);
+        << "round " << round << "\n"
+        << Disagreement() << "\n"
+        << Tail(*anna) << "---\n"
+        << Tail(*bert);
     ++checks;
   }
   EXPECT_GT(checks, 20) << "the match ended before the keys had done much";

@@ -33,7 +33,6 @@
 
 namespace partnerrig {
 
-
 // A socket bound to address:port, or -1.
 inline int Bound(const char* address, int port, int type = SOCK_STREAM) {
   const int fd = ::socket(AF_INET, type, 0);
@@ -83,8 +82,7 @@ class Player {
   // can start (without them it cannot, and both games leave partner play).
   // installationId: empty, the game makes its own on its first start.
   Player(const std::string& login, const std::string& address, const std::string& serviceUrl, int portBase,
-         bool matchSounds = false, int seed = 1, const std::string& installationId = {},
-         bool chatSounds = false)
+         bool matchSounds = false, int seed = 1, const std::string& installationId = {}, bool chatSounds = false)
       : login_(login) {
     dir.WriteStartupFiles(100, 100);
     if (matchSounds) {
@@ -118,8 +116,8 @@ class Player {
     const std::string errors = kvtest::ReadAll(ErrorsPath());
     EXPECT_TRUE(ended && status == 0 && errors.find("Sanitizer") == std::string::npos &&
                 errors.find("runtime error") == std::string::npos)
-        << "the driver of " << dir.path() << (ended ? " ended with " + std::to_string(status) : " did not end")
-        << ":\n" << errors;
+        << "the driver of " << dir.path() << (ended ? " ended with " + std::to_string(status) : " did not end") << ":\n"
+        << errors;
   }
   Player(const Player&) = delete;
   Player& operator=(const Player&) = delete;
@@ -128,8 +126,8 @@ class Player {
   void Run(const std::string& script) {
     ASSERT_TRUE(kvtest::WriteLine(child, script + "\ndump"));
     std::vector<std::string> got;
-    ASSERT_TRUE(kvtest::ReadLinesUntil(child, "\"ev\":\"state\"", 20000, got))
-        << "the driver stopped answering:\n" << kvtest::ReadAll(ErrorsPath());
+    ASSERT_TRUE(kvtest::ReadLinesUntil(child, "\"ev\":\"state\"", 20000, got)) << "the driver stopped answering:\n"
+                                                                               << kvtest::ReadAll(ErrorsPath());
     for (const std::string& line : got) lines.push_back(testkit::ParseTraceLine(line));
     testkit::RecordTrace(login_, got);
   }
@@ -233,8 +231,7 @@ class PartnerPlay : public ::testing::Test {
     anna->EnterPartnerPlay();
     ASSERT_TRUE(Serve({anna.get()}, [&] { return anna->Has("play", "level3\\not_partner.vgz"); })) << anna->Dump();
     bert->EnterPartnerPlay();
-    ASSERT_TRUE(Serve({anna.get(), bert.get()}, [&] { return bert->SpelledAfterEntry() == "anna"; }))
-        << bert->Dump();
+    ASSERT_TRUE(Serve({anna.get(), bert.get()}, [&] { return bert->SpelledAfterEntry() == "anna"; })) << bert->Dump();
     bert->Run("key Enter");
     ASSERT_TRUE(Serve({anna.get(), bert.get()}, [&] { return anna->Has("play", "level3\\question.vgz"); }))
         << anna->Dump();
@@ -251,7 +248,6 @@ class PartnerPlay : public ::testing::Test {
   std::string installation;
 };
 
-
 // Two games in a networked match, ticked round by round.
 class PartnerMatchPlay : public PartnerPlay {
  protected:
@@ -262,12 +258,17 @@ class PartnerMatchPlay : public PartnerPlay {
     anna->Run("key Y");
     // The guest's repeat of the toss reaches the host too: arriving after a first kick,
     // it would take the ball back there.
-    ASSERT_TRUE(Serve({anna.get(), bert.get()}, [&] {
-      return Last(*anna, "screen") == SCREEN_PARTNER_MATCH && Last(*bert, "screen") == SCREEN_PARTNER_MATCH &&
-             Last(*anna, "kickoffPending") == 0 && Last(*bert, "kickoffPending") == 0 &&
-             OnChannelCount(*anna, "recv", "ball") == OnChannelCount(*bert, "send", "ball");
-    })) << Last(*anna, "screen") << " " << Last(*bert, "screen") << " " << Last(*anna, "kickoffPending") << " "
-        << Last(*bert, "kickoffPending") << "\n" << anna->Dump() << "---\n" << bert->Dump();
+    ASSERT_TRUE(Serve({anna.get(), bert.get()},
+                      [&] {
+                        return Last(*anna, "screen") == SCREEN_PARTNER_MATCH &&
+                               Last(*bert, "screen") == SCREEN_PARTNER_MATCH && Last(*anna, "kickoffPending") == 0 &&
+                               Last(*bert, "kickoffPending") == 0 &&
+                               OnChannelCount(*anna, "recv", "ball") == OnChannelCount(*bert, "send", "ball");
+                      }))
+        << Last(*anna, "screen") << " " << Last(*bert, "screen") << " " << Last(*anna, "kickoffPending") << " "
+        << Last(*bert, "kickoffPending") << "\n"
+        << anna->Dump() << "---\n"
+        << bert->Dump();
   }
   // One tick on each side, sockets served before it.
   void Both(const std::string& annaScript = {}, const std::string& bertScript = {}) {

@@ -66,26 +66,28 @@ TEST_P(StrangerInTheList, IsNeverHeardAndTheRealInvitationStillArrives) {
   ASSERT_TRUE(Serve({anna.get(), bert.get()}, [&] { return bert->SpelledAfterEntry() == "anna"; }));
   bert->Run("key Enter");
   ASSERT_TRUE(Serve({anna.get(), bert.get()}, [&] { return anna->Has("play", "level3\\question.vgz"); }))
-      << c.what << "\n" << anna->Dump();
+      << c.what << "\n"
+      << anna->Dump();
   EXPECT_EQ(Waves(*anna, "level3\\reminder.wav"), 1);
   for (int fd : fds) {
     EXPECT_TRUE(ClosedByGame(fd, {anna.get(), bert.get()})) << c.what << ": the stranger's connection is closed";
     ::close(fd);
   }
-  Serve({anna.get(), bert.get()}, [] { return false; }, 10);
+  Serve(
+      {anna.get(), bert.get()}, [] { return false; }, 10);
   EXPECT_EQ(anna->Screen(), SCREEN_PARTNER_SELECT) << c.what;
   EXPECT_EQ(Last(*anna, "invitationOpen"), 1) << c.what << ": the invitation is still open";
   EXPECT_EQ(bert->Screen(), SCREEN_PARTNER_SELECT);
   EXPECT_TRUE(anna->Has("peer_refused") || c.closesAtOnce) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, StrangerInTheList,
-    ::testing::Values(ListStranger{"connects and closes at once", 1, "", true},
-                      ListStranger{"holds a connection and says nothing", 1, "", false},
-                      ListStranger{"sends what is no invitation", 1, "hello", false},
-                      ListStranger{"invites under a login no player has", 1, "!Bad/One|x|y", false},
-                      ListStranger{"connects forty times", 40, "", false}));
+INSTANTIATE_TEST_SUITE_P(Cases, StrangerInTheList,
+                         ::testing::Values(ListStranger{"connects and closes at once", 1, "", true},
+                                           ListStranger{"holds a connection and says nothing", 1, "", false},
+                                           ListStranger{"sends what is no invitation", 1, "hello", false},
+                                           ListStranger{"invites under a login no player has", 1, "!Bad/One|x|y",
+                                                        false},
+                                           ListStranger{"connects forty times", 40, "", false}));
 
 TEST_F(PartnerPlay, DuringAnOpenInvitationAStrangersInvitationAndMatchPortAreClosedUnheard) {
   Invite();
@@ -206,7 +208,8 @@ class RawGuest : public PartnerPlay {
     }
   }
   void Send(int k, const std::string& text) {
-    ASSERT_EQ(::send(match[static_cast<std::size_t>(k)], text.data(), text.size(), 0), static_cast<ssize_t>(text.size()));
+    ASSERT_EQ(::send(match[static_cast<std::size_t>(k)], text.data(), text.size(), 0),
+              static_cast<ssize_t>(text.size()));
     anna->Run("net 5");
   }
   void TearDown() override {
@@ -229,10 +232,14 @@ TEST_F(RawGuest, WhoseMessagesArriveInPiecesIsUnderstood) {
   Send(5, "!1");    // his 10 passes ...
   Send(5, "0,");
   Send(5, "1");
-  ASSERT_TRUE(Serve({anna.get()}, [&] { return Last(*anna, "ballHolder") == 110; }, 50)) << anna->Dump();
+  ASSERT_TRUE(Serve(
+      {anna.get()}, [&] { return Last(*anna, "ballHolder") == 110; }, 50))
+      << anna->Dump();
   Send(0, "@1");
   Send(0, "7");
-  ASSERT_TRUE(Serve({anna.get()}, [&] { return Last(*anna, "clockMinutes") == 17; }, 20)) << anna->Dump();
+  ASSERT_TRUE(Serve(
+      {anna.get()}, [&] { return Last(*anna, "clockMinutes") == 17; }, 20))
+      << anna->Dump();
   EXPECT_FALSE(anna->Has("recv", "@1")) << "the number was not taken half-way";
 }
 
@@ -244,12 +251,15 @@ TEST_F(RawGuest, WhoseSecondHandshakeInTheMatchChangesNothing) {
   ASSERT_TRUE(Serve({anna.get()}, [&] { return Last(*anna, "screen") == SCREEN_PARTNER_MATCH; })) << anna->Dump();
   Send(5, "!1,0");
   Send(2, "^");  // he concedes: Anna leads 1 to 0
-  ASSERT_TRUE(Serve({anna.get()}, [&] { return Last(*anna, "goalsPlayer") == 1; }, 50)) << anna->Dump();
+  ASSERT_TRUE(Serve(
+      {anna.get()}, [&] { return Last(*anna, "goalsPlayer") == 1; }, 50))
+      << anna->Dump();
   Send(0, "!bert|pair");
   for (int i = 0; i < 10; ++i) anna->Run("net 5\ntick 2");
   EXPECT_EQ(Last(*anna, "screen"), SCREEN_PARTNER_MATCH);
   EXPECT_EQ(Last(*anna, "goalsPlayer"), 1);
-  EXPECT_EQ(anna->Index("partner_match_start", "", static_cast<std::size_t>(anna->Index("partner_match_start")) + 1), -1)
+  EXPECT_EQ(anna->Index("partner_match_start", "", static_cast<std::size_t>(anna->Index("partner_match_start")) + 1),
+            -1)
       << "the match started again";
 }
 

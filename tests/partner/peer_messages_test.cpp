@@ -27,7 +27,9 @@ std::vector<Expect> Ops(C channel, bool host, bool chat, std::string_view read) 
 
 bool operator==(const Expect& a, const Expect& b) { return a.op == b.op && a.number == b.number && a.flag == b.flag; }
 
-void PrintTo(const Expect& e, std::ostream* os) { *os << "op " << static_cast<int>(e.op) << " " << e.number << " " << e.flag; }
+void PrintTo(const Expect& e, std::ostream* os) {
+  *os << "op " << static_cast<int>(e.op) << " " << e.number << " " << e.flag;
+}
 
 TEST(PeerMessages, EveryMessageOfTheTableOnItsChannelAndSide) {
   const bool H = true, G = false;
@@ -152,7 +154,8 @@ TEST(PeerMessages, AMessageSplitAcrossReadsIsJoinedOnTheChannelsThatCanTellItsEn
   EXPECT_TRUE(TakePeerMessages(C::Ball, false, false, pending, PeerFlush::Numbers).empty());
   EXPECT_EQ(pending, "!10");
   // The transfer ends at its last field: full time in the same read is not lost in it.
-  EXPECT_EQ(Ops(C::Control, true, false, transfer + "&"), (std::vector<Expect>{{PeerOp::Transfer}, {PeerOp::FullTime}}));
+  EXPECT_EQ(Ops(C::Control, true, false, transfer + "&"),
+            (std::vector<Expect>{{PeerOp::Transfer}, {PeerOp::FullTime}}));
 }
 
 TEST(PeerMessages, NumbersAndLogins) {

@@ -23,7 +23,6 @@
 
 namespace {
 
-
 // The guest's 5 had the ball, 2:1 for the guest at 12:30 of the second half.
 const std::vector<std::string> kGood = {"3", "5", "2", "1", "20", "12", "30", "2", "8", "7", "900", "4", "-500", "6"};
 
@@ -67,8 +66,8 @@ TEST_F(SavedPartnerMatch, SavingBeginsWithThePartnersFirstKickAndNamesTheRecordO
     PartnerDispatchRead(PartnerChannel::Ball, true, "!5,1");  // the partner's 5 takes the ball
     const std::string bytes = kvtest::ReadAll(record);
     SavedMatch m;
-    ASSERT_TRUE(DecodeSavedMatch(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), m,
-                                 SavedRecordKind::Partner));
+    ASSERT_TRUE(
+        DecodeSavedMatch(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), m, SavedRecordKind::Partner));
     EXPECT_EQ(m.ballHolder, 105);
     EXPECT_EQ(m.difficulty, 6);
     EXPECT_EQ(m.clockMinutes, game.clockMinutes);

@@ -23,15 +23,19 @@ TEST(ProfileOddFiles, EveryReaderRefusesWhatIsNotAProfile) {
   } cases[] = {
       {"a FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, false},
       {"a folder", [](const std::string& p) { ASSERT_EQ(::mkdir(p.c_str(), 0700), 0); }, false},
-      {"a sparse terabyte", [](const std::string& p) {
+      {"a sparse terabyte",
+       [](const std::string& p) {
          const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
          ASSERT_GE(fd, 0);
          ASSERT_EQ(::ftruncate(fd, off_t{1} << 40), 0);
          ::close(fd);
-       }, true},
-      {"a profile followed by 20,000 bytes", [](const std::string& p) {
+       },
+       true},
+      {"a profile followed by 20,000 bytes",
+       [](const std::string& p) {
          std::ofstream(p, std::ios::binary) << "Blue\nSky\nnone\nsky7" << std::string(20000, ' ');
-       }, true},
+       },
+       true},
   };
   for (const auto& c : cases) {
     testkit::GameDir dir;

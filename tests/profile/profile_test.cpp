@@ -33,7 +33,7 @@ TEST(Profile, GameStartupReaders) {
       {"Blue\nSky\nnone\nsky7"sv, true, "Blue", "Sky", "sky7"},
       {"Ab\nCd\nef\nghi"sv, true, "Ab", "Cd", "ghi"},          // 12 bytes: just enough
       {"Ab\nCd\nef\ngh"sv, false, "", "", "gh"},               // 11 bytes
-      {"OnlyOneLongLine"sv, true, "", "", "OnlyOneLongLine"},   // no line feed at all
+      {"OnlyOneLongLine"sv, true, "", "", "OnlyOneLongLine"},  // no line feed at all
       {"Name\nLast\0hidden\nmail\nx"sv, true, "Name", "", "Last"},
   };
   for (const auto& c : cases) {

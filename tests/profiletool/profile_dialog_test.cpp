@@ -24,9 +24,7 @@ using kvtest::ShownBox;
 
 namespace {
 
-void Write(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+void Write(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 class ProfileDialogTest : public ::testing::Test {
  protected:
@@ -45,8 +43,7 @@ class ProfileDialogTest : public ::testing::Test {
     return dlg;
   }
 
-  void Fill(CZentroCfgDlg& dlg, const char* first, const char* last, const char* email,
-            const char* login) {
+  void Fill(CZentroCfgDlg& dlg, const char* first, const char* last, const char* email, const char* login) {
     dlg.firstNameBox->setText(QString::fromUtf8(first));
     dlg.lastNameBox->setText(QString::fromUtf8(last));
     dlg.emailBox->setText(QString::fromUtf8(email));
@@ -182,10 +179,8 @@ TEST_F(ProfileDialogTest, CancelAndEscapeCloseWithoutSaving) {
   for (bool escape : {false, true}) {
     auto dlg = Open();
     Fill(*dlg, "Red", "Sun", "x", "red1");
-    if (escape)
-      QTest::keyClick(dlg->firstNameBox, Qt::Key_Escape);
-    else
-      QTest::mouseClick(dlg->cancelButton, Qt::LeftButton);
+    if (escape) QTest::keyClick(dlg->firstNameBox, Qt::Key_Escape);
+    else QTest::mouseClick(dlg->cancelButton, Qt::LeftButton);
     EXPECT_EQ(dlg->result(), QDialog::Rejected);
     EXPECT_FALSE(dlg->isVisible());
     EXPECT_EQ(kvtest::ReadAll(dir + "config.dat"), "Blue\nSky\nnone\nsky7");

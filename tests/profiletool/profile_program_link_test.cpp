@@ -26,7 +26,8 @@ TEST(ProfileProgramLinks, WithoutXdgConfigHomeTheProfileGoesToTheHomeConfigFolde
 
   Child program = Spawn({"/usr/bin/env", "-u", "XDG_CONFIG_HOME", "HOME=" + (root / "home").string(),
                          (root / "mine" / "kickvoxprofile").string()});
-  EXPECT_TRUE(Xdotool({"search", "--sync", "--onlyvisible", "--name", "^Kickvox  configuration$", "windowfocus", "--sync"}));
+  EXPECT_TRUE(
+      Xdotool({"search", "--sync", "--onlyvisible", "--name", "^Kickvox  configuration$", "windowfocus", "--sync"}));
   EXPECT_TRUE(Xdotool({"type", "--delay", "5", "Blue\tSky\tnone\tsky7"}));
   EXPECT_TRUE(Xdotool({"key", "Return"}));
   EXPECT_TRUE(Xdotool({"search", "--sync", "--name", "^All right!$"}));

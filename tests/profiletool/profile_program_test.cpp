@@ -21,8 +21,10 @@ TEST(ProfileProgramTest, TypedProfileIsSavedInThePlayersConfigFolder) {
   const fs::path dir = tmpl;
   fs::copy_file(KV_BINARY_DIR "/game/kickvoxprofile", dir / "kickvoxprofile");
 
-  Child program = Spawn({"/usr/bin/env", "XDG_CONFIG_HOME=" + (dir / "config").string(), (dir / "kickvoxprofile").string()});
-  EXPECT_TRUE(Xdotool({"search", "--sync", "--onlyvisible", "--name", "^Kickvox  configuration$", "windowfocus", "--sync"}));
+  Child program =
+      Spawn({"/usr/bin/env", "XDG_CONFIG_HOME=" + (dir / "config").string(), (dir / "kickvoxprofile").string()});
+  EXPECT_TRUE(
+      Xdotool({"search", "--sync", "--onlyvisible", "--name", "^Kickvox  configuration$", "windowfocus", "--sync"}));
   EXPECT_TRUE(Xdotool({"type", "--delay", "5", "  Blue\tSky\tnone\tSKY7"}));
   EXPECT_TRUE(Xdotool({"key", "Return"}));  // Ok is the default button
   EXPECT_TRUE(Xdotool({"search", "--sync", "--name", "^All right!$"}));

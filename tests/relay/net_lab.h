@@ -70,9 +70,12 @@ class Lab {
     const std::string ns = Ns(name);
     const std::string up = Ns(upstream);
     const std::string port = "p" + name;
-    return Space(name) && Run("ip -n " + ns + " link add name " + nic + " type veth peer name " + port + " netns " + up) &&
-           Run("ip -n " + up + " link set " + port + " master br0") && Run("ip -n " + up + " link set " + port + " up") &&
-           Run("ip -n " + ns + " addr add " + address + "/24 dev " + nic) && Run("ip -n " + ns + " link set " + nic + " up") &&
+    return Space(name) &&
+           Run("ip -n " + ns + " link add name " + nic + " type veth peer name " + port + " netns " + up) &&
+           Run("ip -n " + up + " link set " + port + " master br0") &&
+           Run("ip -n " + up + " link set " + port + " up") &&
+           Run("ip -n " + ns + " addr add " + address + "/24 dev " + nic) &&
+           Run("ip -n " + ns + " link set " + nic + " up") &&
            (gateway.empty() || Run("ip -n " + ns + " route add default via " + gateway));
   }
 

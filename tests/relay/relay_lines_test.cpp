@@ -57,7 +57,9 @@ std::string Read(int fd, int ms = 5000, bool line = false) {
   return got;
 }
 
-void Write(int fd, const std::string& bytes) { ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
+void Write(int fd, const std::string& bytes) {
+  ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+}
 
 // Eight free ports on 127.0.0.1 for the relay, and one with nothing behind it for a game.
 int FreeBase() {

@@ -35,9 +35,7 @@ class RelayPlay : public ::testing::Test {
   std::string Place(const std::string& name, enum Place place, int n) {
     const std::string lan = "192.168." + std::to_string(10 + n);
     switch (place) {
-      case Place::Open:
-        EXPECT_TRUE(lab.Computer(name, "o", "203.0.113." + std::to_string(20 + n), ""));
-        break;
+      case Place::Open: EXPECT_TRUE(lab.Computer(name, "o", "203.0.113." + std::to_string(20 + n), "")); break;
       case Place::Home:
       case Place::HomeForwarding:
         EXPECT_TRUE(lab.Router("r" + name, "o", "203.0.113." + std::to_string(40 + n), "", lan));
@@ -81,8 +79,9 @@ class RelayPlay : public ::testing::Test {
     guest.EnterPartnerPlay();
     ASSERT_TRUE(Serve(all, [&] { return guest.SpelledAfterEntry() == hostLogin; })) << guest.Dump();
     guest.Run("key Enter");
-    ASSERT_TRUE(Serve(all, [&] { return host.Has("play", "level3\\question.vgz"); }))
-        << host.Dump() << "---\n" << guest.Dump() << "---\n" << service.Log();
+    ASSERT_TRUE(Serve(all, [&] { return host.Has("play", "level3\\question.vgz"); })) << host.Dump() << "---\n"
+                                                                                      << guest.Dump() << "---\n"
+                                                                                      << service.Log();
   }
   static bool InMatch(const Player& p) {
     return Last(p, "screen") == SCREEN_PARTNER_MATCH && Last(p, "kickoffPending") == 0;
@@ -128,19 +127,21 @@ TEST_P(RelayLayouts, TheGamesMeetWithNothingSetAndEveryMessageArrives) {
   const std::vector<Player*> both = {anna.get(), bert.get()};
   Invite(*anna, "anna", *bert, both);
   anna->Run("key Y");
-  ASSERT_TRUE(Serve(both, [&] { return InMatch(*anna) && InMatch(*bert); }))
-      << anna->Dump() << "---\n" << bert->Dump() << "---\n" << service.Log();
+  ASSERT_TRUE(Serve(both, [&] { return InMatch(*anna) && InMatch(*bert); })) << anna->Dump() << "---\n"
+                                                                             << bert->Dump() << "---\n"
+                                                                             << service.Log();
   EXPECT_EQ(Last(*anna, "isHost"), 1);
   // A pause and a resume from each side, then a while of play.
   for (Player* p : {anna.get(), bert.get(), anna.get(), bert.get()}) {
     p->Run("key P");
-    (void)Serve(both, [] { return false; }, 20);  // play on
+    (void)Serve(
+        both, [] { return false; }, 20);  // play on
   }
-  (void)Serve(both, [] { return false; }, 100);  // play on
+  (void)Serve(
+      both, [] { return false; }, 100);  // play on
   EveryMessageArrived(*bert, *anna);
   EveryMessageArrived(*anna, *bert);
-  EXPECT_TRUE(LogHas(layout.relayed ? "login=bert chose anna (relayed)" : "login=bert chose anna\n"))
-      << service.Log();
+  EXPECT_TRUE(LogHas(layout.relayed ? "login=bert chose anna (relayed)" : "login=bert chose anna\n")) << service.Log();
   EXPECT_EQ(service.Log().find("relay: pair") != std::string::npos, layout.relayed)
       << "a player with an open address plays directly";
 }
@@ -163,8 +164,10 @@ TEST_F(RelayPlay, TheRelayGoingEndsTheMatchOnceOnBothSides) {
   ASSERT_TRUE(Serve(both, [&] { return InMatch(*anna) && InMatch(*bert); })) << service.Log();
   service.Kill();
   ASSERT_TRUE(Serve(both, [&] { return anna->Has("partner_match_left") && bert->Has("partner_match_left"); }))
-      << anna->Dump() << "---\n" << bert->Dump();
-  (void)Serve(both, [] { return false; }, 20);  // play on
+      << anna->Dump() << "---\n"
+      << bert->Dump();
+  (void)Serve(
+      both, [] { return false; }, 20);  // play on
   for (Player* p : both) {
     int left = 0;
     for (const testkit::TraceLine& l : p->lines) left += l.ev == "partner_match_left";
@@ -194,7 +197,9 @@ TEST_F(RelayPlay, TwoGuestsBehindOneAddressEachMeetTheirOwnHost) {
   bert->EnterPartnerPlay();
   dora->EnterPartnerPlay();
   ASSERT_TRUE(Serve(all, [&] { return bert->SpelledAfterEntry() == "anna" && dora->SpelledAfterEntry() == "anna"; }))
-      << bert->Dump() << "---\n" << dora->Dump() << "---\n" << service.Log();
+      << bert->Dump() << "---\n"
+      << dora->Dump() << "---\n"
+      << service.Log();
   const std::size_t mark = dora->Mark();
   dora->Run("key Down");
   ASSERT_TRUE(Serve(all, [&] { return dora->SpelledAfterEntry(mark) == "carl"; })) << dora->Dump(mark);
@@ -206,9 +211,11 @@ TEST_F(RelayPlay, TwoGuestsBehindOneAddressEachMeetTheirOwnHost) {
   anna->Run("key Y");
   carl->Run("key Y");
   ASSERT_TRUE(Serve(all, [&] { return InMatch(*anna) && InMatch(*bert) && InMatch(*carl) && InMatch(*dora); }))
-      << anna->Dump() << "---\n" << carl->Dump() << "---\n" << service.Log();
-  for (auto [p, partner] : {std::pair{anna.get(), "bert"}, std::pair{bert.get(), "anna"},
-                            std::pair{carl.get(), "dora"}, std::pair{dora.get(), "carl"}}) {
+      << anna->Dump() << "---\n"
+      << carl->Dump() << "---\n"
+      << service.Log();
+  for (auto [p, partner] : {std::pair{anna.get(), "bert"}, std::pair{bert.get(), "anna"}, std::pair{carl.get(), "dora"},
+                            std::pair{dora.get(), "carl"}}) {
     const int begin = p->Index("partner_match_begin");
     ASSERT_GE(begin, 0);
     EXPECT_EQ(p->lines[static_cast<std::size_t>(begin)].Str("partner"), partner);

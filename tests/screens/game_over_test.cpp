@@ -46,8 +46,11 @@ TEST_F(GameOver, ResultPhraseThenTheScoreThenTheMainMenu) {
     int outcome;
     int points;
     const char* phrase;
-  } cases[] = {{20, 2, "game\\victory1.vgz"}, {30, 0, "game\\victory2.vgz"}, {10, 1, "game\\say_game_over.vgz"},
-               {40, 2, "game\\victory3.vgz"}, {50, 1, "level2\\drawn.vgz"}};
+  } cases[] = {{20, 2, "game\\victory1.vgz"},
+               {30, 0, "game\\victory2.vgz"},
+               {10, 1, "game\\say_game_over.vgz"},
+               {40, 2, "game\\victory3.vgz"},
+               {50, 1, "level2\\drawn.vgz"}};
   for (const auto& c : cases) {
     const std::size_t from = trace.size();
     game.screen = SCREEN_GAME_OVER;

@@ -74,9 +74,9 @@ TEST_F(Menus, DifficultyLevelWithoutAMatchStaysAndEscapeReturns) {
 TEST_F(Menus, LessonsMenuAndALesson) {
   const std::string toLessons = "tick 4\nkey Down\nkey Down\nkey Down\nkey Enter\n";
   testkit::SimResult r = Run(toLessons +
-                             "key Enter\ndump\n"          // Enter during the hint: nothing
-                             "tick 4\ndump\n"             // auto-advance to lesson 1
-                             "key Enter\nkey Enter\ndump\n"  // explanation 0, then its looped demonstration
+                             "key Enter\ndump\n"                 // Enter during the hint: nothing
+                             "tick 4\ndump\n"                    // auto-advance to lesson 1
+                             "key Enter\nkey Enter\ndump\n"      // explanation 0, then its looped demonstration
                              "key Down\nkey Up\nkey Up\ndump\n"  // ring round to the return phrase
                              "key Enter\ndump\nkey Esc\ndump\n");
   const auto states = r.Events("state");
@@ -179,9 +179,11 @@ TEST_F(Menus, SubScreensThatCannotOpenLeaveThePlayerInTheMainMenu) {
     const char* keys;
     std::vector<std::string> lastPlayed;
   } cases[] = {
-      {"load game without game.dat", "key Down\nkey Enter\n",
+      {"load game without game.dat",
+       "key Down\nkey Enter\n",
        {"menu\\load_game.vgz", "menu\\cant_load_game.vgz", "menu\\load_game.vgz"}},
-      {"play with partner without its prompt", "key Down\nkey Down\nkey Enter\n",
+      {"play with partner without its prompt",
+       "key Down\nkey Down\nkey Enter\n",
        {"menu\\play_with_partner.vgz", "menu\\play_with_partner.vgz"}},
       {"time with a sound missing", "key Up\nkey Up\nkey Enter\n", {"menu\\quit.vgz", "menu\\time.vgz"}},
   };
@@ -208,7 +210,8 @@ TEST_F(Menus, QuitPlaysTheExitPhraseToItsEndThenCloses) {
     const int exit = r.IndexOf("exit");
     ASSERT_GE(end, 0) << keys;
     EXPECT_EQ(exit, end + 1 + (r.lines[static_cast<std::size_t>(end) + 1].ev == "release" ? 1 : 0)) << keys;
-    EXPECT_GE(r.lines[static_cast<std::size_t>(exit)].t - r.lines[static_cast<std::size_t>(r.IndexOf("playwait"))].t, 400);
+    EXPECT_GE(r.lines[static_cast<std::size_t>(exit)].t - r.lines[static_cast<std::size_t>(r.IndexOf("playwait"))].t,
+              400);
     EXPECT_TRUE(r.Has("stop", "menu\\bgrn.vgz"));
     EXPECT_FALSE(r.Has("state")) << "nothing runs after the exit";
   }

@@ -34,7 +34,8 @@ TEST(SpeakerTest, FourPhrasesPlacedAndPlayedInOrder) {
   testkit::SimResult r =
       testkit::RunScript(dir.path(), "key Ctrl\ntick 4\nkey Up\nkey Up\nkey Up\nkey Enter\ndump\n", 1, wav);
 
-  const char* names[] = {"TestSpk\\f_left.vgz", "TestSpk\\f_right.vgz", "TestSpk\\f_left1.vgz", "TestSpk\\f_right1.vgz"};
+  const char* names[] = {"TestSpk\\f_left.vgz", "TestSpk\\f_right.vgz", "TestSpk\\f_left1.vgz",
+                         "TestSpk\\f_right1.vgz"};
   const double positions[][3] = {{-1, 0, 5}, {1, 0, 5}, {-8, 0, -5}, {8, 0, -5}};
   int previousSleep = -1;
   std::vector<std::vector<int16_t>> heard;
@@ -95,7 +96,8 @@ TEST(SpeakerTest, AMissingPhraseKeepsThePlayerInTheMainMenu) {
   for (const char* missing : {"TestSpk\\f_left1.vgz", kSpeakerTestHrtfHint}) {
     testkit::WriteMenuFiles(dir);
     dir.Remove(missing);
-    testkit::SimResult r = testkit::RunScript(dir.path(), "key Ctrl\ntick 4\nkey Up\nkey Up\nkey Up\nkey Enter\ndump\n");
+    testkit::SimResult r =
+        testkit::RunScript(dir.path(), "key Ctrl\ntick 4\nkey Up\nkey Up\nkey Up\nkey Enter\ndump\n");
     EXPECT_FALSE(r.Has("playwait")) << missing;
     EXPECT_TRUE(r.Has("release", "TestSpk\\f_left.vgz")) << missing;
     EXPECT_EQ(r.LastState().Int("screen"), SCREEN_MAIN_MENU) << missing;

@@ -50,8 +50,16 @@ TEST(SpokenNumbers, NumbersPairsAndSpelling) {
   const struct {
     int n;
     std::vector<int> words;
-  } numbers[] = {{0, {0}}, {7, {7}}, {15, {15}}, {20, {20}}, {21, {20, 1}}, {40, {22}},
-                 {45, {22, 5}}, {99, {27, 9}}, {100, {1, kHundred, 0}}, {200, {2, kHundred, 0}},
+  } numbers[] = {{0, {0}},
+                 {7, {7}},
+                 {15, {15}},
+                 {20, {20}},
+                 {21, {20, 1}},
+                 {40, {22}},
+                 {45, {22, 5}},
+                 {99, {27, 9}},
+                 {100, {1, kHundred, 0}},
+                 {200, {2, kHundred, 0}},
                  {345, {3, kHundred, 22, 5}}};
   for (const auto& c : numbers) {
     SayNumber(c.n);

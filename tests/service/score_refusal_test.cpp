@@ -19,7 +19,9 @@ namespace {
 class FixedReply : public kvtest::FakeHttp {
  public:
   explicit FixedReply(int status)
-      : FakeHttp([status](const std::string&) { return std::pair{status, std::string("error: refused")}; }) {}
+      : FakeHttp([status](const std::string&) {
+          return std::pair{status, std::string("error: refused")};
+        }) {}
   [[nodiscard]] int Requests() { return static_cast<int>(Targets().size()); }
 };
 

@@ -54,11 +54,11 @@ TEST(ScoreScramble, EachByteGetsItsKeyByteInTurn) {
     int32_t points;
     std::string key, out;
   } cases[] = {
-      {2, "kvx917", "\x9d"},                      // one byte, first key byte only: '2' + 'k'
-      {12, "kvx917", "\x9c\xa8"},                 // '1' + 'k', '2' + 'v'
-      {-1, "kvx917", "\x98\xa7"},                 // the sign is scrambled too
+      {2, "kvx917", "\x9d"},                                // one byte, first key byte only: '2' + 'k'
+      {12, "kvx917", "\x9c\xa8"},                           // '1' + 'k', '2' + 'v'
+      {-1, "kvx917", "\x98\xa7"},                           // the sign is scrambled too
       {1234567, "kvx917", "\x9c\xa8\xab\x6d\x66\x6d\xa2"},  // the seventh byte takes 'k' again
-      {2, std::string("\xff\0\0\0\0\0", 6), "1"},  // modulo 256
+      {2, std::string("\xff\0\0\0\0\0", 6), "1"},           // modulo 256
   };
   for (const auto& c : cases) EXPECT_EQ(ScrambleScore(c.points, c.key), c.out) << c.points;
 }
@@ -87,7 +87,7 @@ TEST_F(SubmitTest, ResultReplyChoosesThePhrase) {
     std::string reply;
     SubmitAnswer heard;
   } cases[] = {
-      {"", SubmitAnswer::kNotEnough}, {"1", SubmitAnswer::kMadeIt},   {"97", SubmitAnswer::kMadeIt},
+      {"", SubmitAnswer::kNotEnough}, {"1", SubmitAnswer::kMadeIt},    {"97", SubmitAnswer::kMadeIt},
       {"0", SubmitAnswer::kNothing},  {"0|x", SubmitAnswer::kNothing}, {"error: x", SubmitAnswer::kNothing},
       {" 1", SubmitAnswer::kNothing},
   };
@@ -108,7 +108,8 @@ TEST_F(SubmitTest, AWinReachesTheRealTable) {
   ASSERT_TRUE(service.Start(dir.path() + "/kickvox.db"));
   // The service counts scores of logins that have waited from the same address.
   for (const char* login : {"ann", "bob"})
-    ASSERT_EQ(kvtest::RawGet(service.port(), kvtest::WaitTarget(login, std::string("inst-") + login, "W", "W")).body, "0");
+    ASSERT_EQ(kvtest::RawGet(service.port(), kvtest::WaitTarget(login, std::string("inst-") + login, "W", "W")).body,
+              "0");
   SubmitAnswer answer{};
   EXPECT_TRUE(Submit(service.BaseUrl(), answer));
   EXPECT_EQ(answer, SubmitAnswer::kMadeIt);

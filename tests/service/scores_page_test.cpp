@@ -31,9 +31,11 @@ std::string Run(const std::string& command) {
 
 std::string Chromium(const std::string& bin, const std::string& profile, const std::string& what,
                      const std::string& url) {
-  return Run(bin + " --headless --no-sandbox --disable-gpu --disable-quic --no-first-run"
-                   " --disable-background-networking --disable-component-update --disable-sync"
-                   " --user-data-dir=" + profile + " " + what + " '" + url + "' 2>/dev/null");
+  return Run(bin +
+             " --headless --no-sandbox --disable-gpu --disable-quic --no-first-run"
+             " --disable-background-networking --disable-component-update --disable-sync"
+             " --user-data-dir=" +
+             profile + " " + what + " '" + url + "' 2>/dev/null");
 }
 
 // The text between open (up to its '>') and close, for each occurrence in text.

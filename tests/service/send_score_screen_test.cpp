@@ -98,8 +98,8 @@ TEST_F(SendScoreScreen, SendingStopsBeforeMadeItStarts) {
   const int madeIt = IndexOf("playwait", "game\\made_it.vgz");
   ASSERT_GE(sending, 0);
   ASSERT_GE(madeIt, 0);
-  EXPECT_TRUE(stopped > sending && stopped < madeIt) << "sending " << sending << ", stop " << stopped
-                                                       << ", made it " << madeIt;
+  EXPECT_TRUE(stopped > sending && stopped < madeIt)
+      << "sending " << sending << ", stop " << stopped << ", made it " << madeIt;
   EXPECT_EQ(game.matchPoints, 0);
 }
 

@@ -81,11 +81,13 @@ TEST_F(HostileClients, OversizedRequestsAreRefusedWithTheirOwnStatus) {
     std::string request;
     int status;
   } cases[] = {
-      {"a URI of 20 KB", "GET /kickvox/show2.php?login=ann&pad=" + std::string(20000, 'u') + " HTTP/1.1\r\nHost: x\r\n\r\n", 414},
+      {"a URI of 20 KB",
+       "GET /kickvox/show2.php?login=ann&pad=" + std::string(20000, 'u') + " HTTP/1.1\r\nHost: x\r\n\r\n", 414},
       {"one header of 20 KB", get + "X-Pad: " + std::string(20000, 'h') + "\r\n\r\n", 431},
       {"400 headers of 100 bytes", manyHeaders + "\r\n", 431},
       {"a body announced at 300 MB", get + "Content-Length: 314572800\r\n\r\n" + std::string(1000, 'b'), 413},
-      {"a chunked body of 64 KB", get + "Transfer-Encoding: chunked\r\n\r\n" + "10000\r\n" + std::string(65536, 'b') + "\r\n0\r\n\r\n", 413},
+      {"a chunked body of 64 KB",
+       get + "Transfer-Encoding: chunked\r\n\r\n" + "10000\r\n" + std::string(65536, 'b') + "\r\n0\r\n\r\n", 413},
       {"a POST", "POST /kickvox/show2.php?login=ann HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n\r\n", 405},
   };
   for (const auto& c : cases) EXPECT_EQ(StatusAfterSending(c.request), c.status) << c.what;

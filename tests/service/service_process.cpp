@@ -139,7 +139,8 @@ RawReply RawGet(int port, const std::string& target, const std::string& source) 
     raw.append(buf, static_cast<std::size_t>(n));
     if (headerEnd == std::string::npos && (headerEnd = raw.find("\r\n\r\n")) != std::string::npos) {
       const auto at = raw.find("Content-Length: ");
-      if (at != std::string::npos && at < headerEnd) want = headerEnd + 4 + std::strtoul(raw.c_str() + at + 16, nullptr, 10);
+      if (at != std::string::npos && at < headerEnd)
+        want = headerEnd + 4 + std::strtoul(raw.c_str() + at + 16, nullptr, 10);
     }
   }
   close(fd);
@@ -181,9 +182,9 @@ std::string WaitTarget(const std::string& login, const std::string& installation
 
 std::string ScoreTarget(const std::string& page, const std::string& login, const std::string& scoreText,
                         const std::string& first, const std::string& last) {
-  return "/kickvox/" + page + "?id=" + Encode(login) + "&first_name=" + Encode(first) +
-         "&last_name=" + Encode(last) + "&addr=" + Encode(login + "@example.org") + "&country=" +
-         Encode(login) + "&level=1&d_level=3&score=" + ScrambledScore(scoreText);
+  return "/kickvox/" + page + "?id=" + Encode(login) + "&first_name=" + Encode(first) + "&last_name=" + Encode(last) +
+         "&addr=" + Encode(login + "@example.org") + "&country=" + Encode(login) +
+         "&level=1&d_level=3&score=" + ScrambledScore(scoreText);
 }
 
 }  // namespace kvtest

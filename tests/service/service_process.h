@@ -69,8 +69,7 @@ struct RawReply {
 [[nodiscard]] std::string WaitTarget(const std::string& login, const std::string& installation,
                                      const std::string& first, const std::string& last);
 // A top1 (or top2) request with the given score text (scrambled here).
-[[nodiscard]] std::string ScoreTarget(const std::string& page, const std::string& login,
-                                      const std::string& scoreText, const std::string& first = "Ann",
-                                      const std::string& last = "Lee");
+[[nodiscard]] std::string ScoreTarget(const std::string& page, const std::string& login, const std::string& scoreText,
+                                      const std::string& first = "Ann", const std::string& last = "Lee");
 
 }  // namespace kvtest

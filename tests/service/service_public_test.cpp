@@ -111,8 +111,8 @@ std::pair<int, std::string> StartReadOnly(const std::string& folder) {
               folder + "/kickvox.db' >" + out + " 2>&1";
   } else {
     command = "chmod a-w " + folder + " " + folder + "/kickvox.db* && " + KV_SERVICE_BIN +
-              " --relay-ports off --listen 127.0.0.1:0 --db " + folder + "/kickvox.db >" + out + " 2>&1; s=$?; chmod u+w " +
-              folder + " " + folder + "/kickvox.db*; exit $s";
+              " --relay-ports off --listen 127.0.0.1:0 --db " + folder + "/kickvox.db >" + out +
+              " 2>&1; s=$?; chmod u+w " + folder + " " + folder + "/kickvox.db*; exit $s";
   }
   const int status = std::system(("timeout 10 sh -c \"" + command + "\"").c_str());
   std::string said;

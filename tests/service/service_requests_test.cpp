@@ -101,7 +101,8 @@ class ManyLoginsTest : public ServiceTest {
 // The list is cut at whole records so the game's 10000-byte buffer never ends inside one.
 TEST_F(ManyLoginsTest, LongListsEndOnAWholeRecord) {
   const std::string name(99, 'x');
-  for (int i = 0; i < 60; ++i) ASSERT_EQ(Get(WaitTarget("p" + std::to_string(i), "i" + std::to_string(i), name, name)), "0");
+  for (int i = 0; i < 60; ++i)
+    ASSERT_EQ(Get(WaitTarget("p" + std::to_string(i), "i" + std::to_string(i), name, name)), "0");
   ASSERT_EQ(Get(WaitTarget("me", "mine", "Me", "Me")), "0");
   const std::string list = Get("/kickvox/show2.php?login=me");
   EXPECT_LE(list.size(), 9999u);
@@ -153,8 +154,7 @@ TEST_F(ServiceTest, ChooseAnswersThePartnersLatestAddress) {
       {"guest waits", kFirst, WaitTarget("guest", "g", "G", "G"), "0"},
       {"guest chooses host", kFirst, "/kickvox/choose2.php?login=guest&login2=host", "0|guest|1|host|127.0.0.2"},
       {"host moves to .1", kFirst, WaitTarget("host", "h", "H", "H"), "0"},
-      {"guest chooses host again", kFirst, "/kickvox/choose2.php?login=guest&login2=host",
-       "0|guest|2|host|127.0.0.1"},
+      {"guest chooses host again", kFirst, "/kickvox/choose2.php?login=guest&login2=host", "0|guest|2|host|127.0.0.1"},
       {"the old address no longer speaks for host", kSecond, "/kickvox/show2.php?login=host",
        "error: login host is bound to another address"},
   });
@@ -166,8 +166,8 @@ TEST_F(ServiceTest, RefusalsDoNotStartWithZeroAndChangeNothing) {
   ASSERT_EQ(Get(WaitTarget("ann", "inst-a", "Ann", "Lee")), "0");
   ASSERT_EQ(Get(WaitTarget("bob", "inst-b", "Bob", "Brown"), kSecond), "0");
   const std::string big(100, 'x');
-  const std::string ok = "&first_name=A&last_name=B&addr=a&country=ann&level=1&d_level=3&score=" +
-                         kvtest::ScrambledScore("1");
+  const std::string ok =
+      "&first_name=A&last_name=B&addr=a&country=ann&level=1&d_level=3&score=" + kvtest::ScrambledScore("1");
   const struct {
     const char* what;
     const char* source;
@@ -193,8 +193,7 @@ TEST_F(ServiceTest, RefusalsDoNotStartWithZeroAndChangeNothing) {
       {"a '|' in a name", kFirst, WaitTarget("new", "i", "A|B", "C")},
       {"a '^' in a name", kFirst, WaitTarget("new", "i", "A^B", "C")},
       {"a control character in a name", kFirst, WaitTarget("new", "i", "A\nB", "C")},
-      {"keys without the template's spaces", kFirst,
-       "/kickvox/wait2.php?login=new&user_id=i&f_name=A&l_name=B"},
+      {"keys without the template's spaces", kFirst, "/kickvox/wait2.php?login=new&user_id=i&f_name=A&l_name=B"},
       {"a missing key", kFirst, "/kickvox/wait2.php?login=new%20&%20user_id=i%20&f_name=A%20"},
       {"score 3", kFirst, ScoreTarget("top1.php", "ann", "3")},
       {"score -1", kFirst, ScoreTarget("top1.php", "ann", "-1")},
@@ -205,7 +204,8 @@ TEST_F(ServiceTest, RefusalsDoNotStartWithZeroAndChangeNothing) {
        "/kickvox/top1.php?id=ann&first_name=A&last_name=B&addr=a&country=ann&level=1&d_level=3&score=2"},
       {"empty score", kFirst,
        "/kickvox/top1.php?id=ann&first_name=A&last_name=B&addr=a&country=ann&level=1&d_level=3&score="},
-      {"score key missing", kFirst, "/kickvox/top1.php?id=ann&first_name=A&last_name=B&addr=a&country=ann&level=1&d_level=3"},
+      {"score key missing", kFirst,
+       "/kickvox/top1.php?id=ann&first_name=A&last_name=B&addr=a&country=ann&level=1&d_level=3"},
       {"level of three digits", kFirst,
        "/kickvox/top1.php?id=ann&first_name=A&last_name=B&addr=a&country=ann&level=100&d_level=3&score=" +
            kvtest::ScrambledScore("1")},
@@ -215,8 +215,8 @@ TEST_F(ServiceTest, RefusalsDoNotStartWithZeroAndChangeNothing) {
       {"bad id", kFirst, "/kickvox/top1.php?id=ANN" + ok},
       {"first name of 100 bytes in a score", kFirst, ScoreTarget("top1.php", "ann", "1", big, "B")},
       {"e-mail of 100 bytes", kFirst,
-       "/kickvox/top1.php?id=ann&first_name=A&last_name=B&addr=" + big + "&country=ann&level=1&d_level=3&score=" +
-           kvtest::ScrambledScore("1")},
+       "/kickvox/top1.php?id=ann&first_name=A&last_name=B&addr=" + big +
+           "&country=ann&level=1&d_level=3&score=" + kvtest::ScrambledScore("1")},
       {"top2 with a bad score", kFirst, ScoreTarget("top2.php", "ann", "9")},
       {"an unknown path", kFirst, "/kickvox/top3.php?id=ann"},
       {"a URL longer than the server takes", kFirst, "/kickvox/show2.php?login=ann&pad=" + std::string(9000, 'p')},

@@ -79,8 +79,10 @@ void PromptAndEnd(const SimResult& r, const std::string& what) {
   EXPECT_TRUE(r.Has("exit")) << what;
 }
 void ProfileUnreadable(const SimResult& r, const std::string& what) {
-  EXPECT_TRUE(Announced(r, "Your profile could not be read. Run kickvoxprofile (Kickvox profile in your menu) to "
-                           "enter it again.")) << what;
+  EXPECT_TRUE(Announced(r,
+                        "Your profile could not be read. Run kickvoxprofile (Kickvox profile in your menu) to "
+                        "enter it again."))
+      << what;
   EXPECT_TRUE(r.Has("exit")) << what;
 }
 void SoundsMissing(const SimResult& r, const std::string& what) {
@@ -144,9 +146,11 @@ TEST(OddFiles, EveryReaderRefusesWhatIsNotARegularFileOfItsSize) {
     EXPECT_TRUE(r.Has("exit")) << what;
   };
   for (int rate : {1, 7999, 192001})
-    cases.push_back({"a wave at " + std::to_string(rate) + " Hz", "", Odd::Fifo, PromptAtRate(rate), "tick 10\n", unplayed});
+    cases.push_back(
+        {"a wave at " + std::to_string(rate) + " Hz", "", Odd::Fifo, PromptAtRate(rate), "tick 10\n", unplayed});
   for (int rate : {8000, 192000})
-    cases.push_back({"a wave at " + std::to_string(rate) + " Hz", "", Odd::Fifo, PromptAtRate(rate), "tick 10\n", PromptAndEnd});
+    cases.push_back(
+        {"a wave at " + std::to_string(rate) + " Hz", "", Odd::Fifo, PromptAtRate(rate), "tick 10\n", PromptAndEnd});
 
   for (const Case& c : cases) {
     GameDir dir;

@@ -138,8 +138,7 @@ TEST(PlayerFolders, UnsetOrRelativeXdgVariablesTakeTheirDefaults) {
     EXPECT_EQ(p.data, h + "/.local/share/kickvox/");
     EXPECT_EQ(p.runtime, c.wantRuntime) << (c.runtime ? c.runtime : "unset");
   }
-  for (const auto& [name, value] : before)
-    value ? ::setenv(name.c_str(), value->c_str(), 1) : ::unsetenv(name.c_str());
+  for (const auto& [name, value] : before) value ? ::setenv(name.c_str(), value->c_str(), 1) : ::unsetenv(name.c_str());
   EXPECT_TRUE(platform::MakeFolders(home.path() + "a/b/c/"));
   EXPECT_TRUE(fs::is_directory(home.path() + "a/b/c"));
   Put(home.path() + "file", "x");

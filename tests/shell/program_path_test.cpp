@@ -24,7 +24,7 @@ class ProgramPath : public ::testing::Test {
     std::ofstream(root / "real" / "kickvox") << "#!/bin/sh\n";
     fs::permissions(root / "real" / "kickvox", fs::perms::owner_all);
     fs::create_directory_symlink(root / "real", root / "linked");  // a link to the folder
-    fs::create_directory(root / "links");                            // a folder of links
+    fs::create_directory(root / "links");                          // a folder of links
     fs::create_symlink(root / "real" / "kickvox", root / "links" / "kickvox");
     oldCwd = fs::current_path();
     const char* path = std::getenv("PATH");

@@ -41,15 +41,14 @@ TEST(SettingsFile, WhatCannotBeReadOrParsedIsLeftAloneAndTheDefaultsHold) {
   } cases[] = {
       {"a folder", [](const std::string& p) { ASSERT_EQ(::mkdir(p.c_str(), 0700), 0); }},
       {"a FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
-      {"a line without '='", [](const std::string& p) {
-         Put(p, std::string("installationId = ") + kId + "\nhrtf 0\n");
-       }},
-      {"a NUL byte", [](const std::string& p) {
+      {"a line without '='",
+       [](const std::string& p) { Put(p, std::string("installationId = ") + kId + "\nhrtf 0\n"); }},
+      {"a NUL byte",
+       [](const std::string& p) {
          Put(p, std::string("installationId = ") + kId + "\nhrtf = 0\n" + std::string(1, '\0'));
        }},
-      {"too large", [](const std::string& p) {
-         Put(p, std::string("installationId = ") + kId + "\n" + std::string(70000, '#'));
-       }},
+      {"too large",
+       [](const std::string& p) { Put(p, std::string("installationId = ") + kId + "\n" + std::string(70000, '#')); }},
   };
   for (const auto& c : cases) {
     GameDir dir;

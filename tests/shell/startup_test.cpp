@@ -117,7 +117,8 @@ TEST(Startup, ATimerThatCannotStartEndsTheGameWithOneMessage) {
     return std::count_if(lines.begin(), lines.end(), [&](const testkit::TraceLine& l) { return l.ev == ev; });
   };
   ASSERT_EQ(count("msgbox"), 1);
-  const auto box = std::find_if(lines.begin(), lines.end(), [](const testkit::TraceLine& l) { return l.ev == "msgbox"; });
+  const auto box =
+      std::find_if(lines.begin(), lines.end(), [](const testkit::TraceLine& l) { return l.ev == "msgbox"; });
   EXPECT_EQ(box->Str("text"), "The game's clock could not be started. Please start Kickvox again.");
   EXPECT_EQ(box->Str("caption"), "Error!");
   EXPECT_EQ(count("load"), 0) << "the menu sounds come after the timer";

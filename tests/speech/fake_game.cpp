@@ -14,7 +14,6 @@
 #include "platform/clipboard.h"
 #include "platform/registry.h"
 
-
 namespace {
 
 const char* Known() { return game.speechWindow != 0 ? "known" : "none"; }
@@ -51,11 +50,10 @@ int main(int argc, char** argv) {
   game.gameDir = argv[1];
   game.helperDir = argv[1];
   RelayRegister();
-  platform::WindowHandle self = platform::RegistryPublish(
-      "Kickvox", [](uint32_t message, uintptr_t wparam, intptr_t) {
-        RelayNotify(message, wparam);
-        if (message == game.speechMessage) std::printf("notify %lu %s\n", static_cast<unsigned long>(wparam), Known());
-      });
+  platform::WindowHandle self = platform::RegistryPublish("Kickvox", [](uint32_t message, uintptr_t wparam, intptr_t) {
+    RelayNotify(message, wparam);
+    if (message == game.speechMessage) std::printf("notify %lu %s\n", static_cast<unsigned long>(wparam), Known());
+  });
   if (self == 0) return 1;
 
   std::string pending;

@@ -13,7 +13,10 @@ int main(int argc, char** argv) {
   if (argc != 4) return 2;
   platform::registry::Wire wire{platform::registry::kMagic,
                                 static_cast<uint32_t>(std::strtoul(argv[2], nullptr, 10)),
-                                std::strtoull(argv[3], nullptr, 10), 0, 0, 0};
+                                std::strtoull(argv[3], nullptr, 10),
+                                0,
+                                0,
+                                0};
   sockaddr_un addr{};
   addr.sun_family = AF_UNIX;
   if (std::strlen(argv[1]) >= sizeof addr.sun_path) return 2;

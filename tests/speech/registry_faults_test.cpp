@@ -131,8 +131,9 @@ TEST_F(RegistryFaults, SilentConnectionsDoNotHoldUpAWindow) {
       if (!Dropped(fd)) return false;
     return true;
   })) << "silent connections are dropped";
-  std::printf("message handled %lld ms after posting, behind 20 silent connections; %d ticks of 50 ms until all were dropped\n",
-              static_cast<long long>(handledAt[0] - postedAt), ticks);
+  std::printf(
+      "message handled %lld ms after posting, behind 20 silent connections; %d ticks of 50 ms until all were dropped\n",
+      static_cast<long long>(handledAt[0] - postedAt), ticks);
   // The window still works afterwards.
   ASSERT_TRUE(platform::PostWindowMessage(window, 0xC001, 2, 0));
   EXPECT_TRUE(Pump([&] { return handledAt.size() == 2; }));
@@ -149,21 +150,27 @@ TEST_F(RegistryFaults, ASquattedFallbackFolderIsPassedOverForAPrivateOne) {
     std::function<void(const fs::path&)> squat;
     bool needsRoot;
   } cases[] = {
-      {"open to everyone", [](const fs::path& p) {
+      {"open to everyone",
+       [](const fs::path& p) {
          fs::create_directory(p);
          fs::permissions(p, fs::perms::all);
-       }, false},
-      {"a link to elsewhere", [this](const fs::path& p) {
+       },
+       false},
+      {"a link to elsewhere",
+       [this](const fs::path& p) {
          fs::create_directory(root / "elsewhere");
          fs::permissions(root / "elsewhere", fs::perms::owner_all);
          fs::create_directory_symlink(root / "elsewhere", p);
-       }, false},
+       },
+       false},
       {"a plain file", [](const fs::path& p) { std::fclose(std::fopen(p.c_str(), "w")); }, false},
-      {"another user's", [](const fs::path& p) {
+      {"another user's",
+       [](const fs::path& p) {
          fs::create_directory(p);
          fs::permissions(p, fs::perms::owner_all);
          ASSERT_EQ(::chown(p.c_str(), 65534, 65534), 0);
-       }, true},
+       },
+       true},
   };
   for (const auto& c : cases) {
     if (c.needsRoot && ::geteuid() != 0) continue;

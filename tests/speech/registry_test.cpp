@@ -65,8 +65,8 @@ TEST_F(RegistryTest, TitlesAreFoundExactlyAndWithdrawnWindowsVanish) {
 
 TEST_F(RegistryTest, PostedMessagesArriveInOrder) {
   std::vector<uintptr_t> got;
-  platform::WindowHandle window = platform::RegistryPublish(
-      "Kickvox", [&](uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  platform::WindowHandle window =
+      platform::RegistryPublish("Kickvox", [&](uint32_t message, uintptr_t wparam, intptr_t lparam) {
         EXPECT_EQ(message, platform::RegisterWindowMessageId("WM_VOXLINK"));
         EXPECT_EQ(lparam, -7);
         got.push_back(wparam);

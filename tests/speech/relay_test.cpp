@@ -90,8 +90,7 @@ TEST_F(RelayTest, AnnouncesSpeaksTheClipboardTextAndQuitsOnCode2) {
   ASSERT_TRUE(WaitForLine(game, "spoke", 2000));
   EXPECT_TRUE(WaitForLog("say Hello from the game\n")) << ReadAll(log);
   ASSERT_TRUE(WriteLine(game, "speak Ça va, Zoë?"));
-  EXPECT_TRUE(WaitForLog("say Hello from the game\ncut Hello from the game\nsay Ça va, Zoë?\n"))
-      << ReadAll(log);
+  EXPECT_TRUE(WaitForLog("say Hello from the game\ncut Hello from the game\nsay Ça va, Zoë?\n")) << ReadAll(log);
 
   ASSERT_TRUE(WriteLine(game, "stop"));
   EXPECT_TRUE(WaitForLine(game, "notify 0 none", 3000)) << "no closing notice";
@@ -209,8 +208,7 @@ TEST_F(RelayTest, EspeakRendersRealAudio) {
 TEST_F(RelayTest, AnotherUserCannotPost) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
   StartRelay();
-  const std::string socket =
-      platform::registry::PathOf(platform::FindWindowByTitle("Kickvox speech"));
+  const std::string socket = platform::registry::PathOf(platform::FindWindowByTitle("Kickvox speech"));
   ASSERT_FALSE(socket.empty());
   fs::copy_file(kBin + "/tests/kv_post", root / "kv_post");
   fs::permissions(root / "kv_post", fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);

@@ -63,8 +63,7 @@ TEST_F(VoxswitchTest, DisableDeletesTheParkedCopyThenParksTheRelay) {
   CVoxswitchDlg dlg(nullptr, dir);
   ASSERT_TRUE(dlg.OnInitDialog());
   dlg.show();
-  std::vector<ShownBox> shown =
-      AnswerModals([&] { QTest::mouseClick(dlg.disableButton, Qt::LeftButton); });
+  std::vector<ShownBox> shown = AnswerModals([&] { QTest::mouseClick(dlg.disableButton, Qt::LeftButton); });
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].caption, "Ok!");
   EXPECT_EQ(shown[0].text, "Please restart your computer to make changes active");
@@ -78,8 +77,7 @@ TEST_F(VoxswitchTest, EnableGivesTheRelayItsWorkingName) {
   CVoxswitchDlg dlg(nullptr, dir);
   ASSERT_TRUE(dlg.OnInitDialog());
   dlg.show();
-  std::vector<ShownBox> shown =
-      AnswerModals([&] { QTest::mouseClick(dlg.enableButton, Qt::LeftButton); });
+  std::vector<ShownBox> shown = AnswerModals([&] { QTest::mouseClick(dlg.enableButton, Qt::LeftButton); });
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].caption, "Ok!");
   EXPECT_EQ(shown[0].text, "SAPI features in Kickvox have been activated");
@@ -99,9 +97,8 @@ TEST_F(VoxswitchTest, FailedMoveAsksToRestartTheSwitch) {
     ASSERT_TRUE(dlg.OnInitDialog());
     dlg.show();
     fs::remove(dir + c.present);  // the file goes away behind the dialog's back
-    std::vector<ShownBox> shown = AnswerModals([&] {
-      QTest::mouseClick(c.enable ? dlg.enableButton : dlg.disableButton, Qt::LeftButton);
-    });
+    std::vector<ShownBox> shown =
+        AnswerModals([&] { QTest::mouseClick(c.enable ? dlg.enableButton : dlg.disableButton, Qt::LeftButton); });
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].caption, "Error!");
     EXPECT_EQ(shown[0].text, "Please restart this programm and try again");

@@ -137,8 +137,7 @@ bool ProcessAlive(pid_t pid) {
   std::string text;
   if (!std::getline(stat, text)) return false;
   std::size_t paren = text.rfind(')');
-  return paren != std::string::npos && paren + 2 < text.size() && text[paren + 2] != 'Z' &&
-         text[paren + 2] != 'X';
+  return paren != std::string::npos && paren + 2 < text.size() && text[paren + 2] != 'Z' && text[paren + 2] != 'X';
 }
 
 bool WaitProcessGone(pid_t pid, int timeoutMs) {

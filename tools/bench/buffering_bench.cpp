@@ -75,8 +75,12 @@ int main(int argc, char** argv) {
     const bool placed = v >= flat;
     const int channels = placed ? 1 : 2;
     const std::vector<int16_t> pcm = Tone(channels, 22050, 200 + 37 * v);
-    const platform::WaveFormat f{1, static_cast<uint16_t>(channels), 22050, static_cast<uint32_t>(22050 * 2 * channels),
-                                 static_cast<uint16_t>(2 * channels), 16};
+    const platform::WaveFormat f{1,
+                                 static_cast<uint16_t>(channels),
+                                 22050,
+                                 static_cast<uint32_t>(22050 * 2 * channels),
+                                 static_cast<uint16_t>(2 * channels),
+                                 16};
     platform::AudioBuffer* a = platform::AudioCreate("voice", f, reinterpret_cast<const uint8_t*>(pcm.data()),
                                                      static_cast<uint32_t>(pcm.size() * 2), placed);
     if (!a) continue;
@@ -98,9 +102,10 @@ int main(int argc, char** argv) {
   std::this_thread::sleep_for(std::chrono::seconds(seconds));
   const platform::MixerLateness r = platform::AudioWatchLatenessStop();
   if (seconds > 0)
-    std::printf("%zu voices for %.0f s: mixer late by a whole buffer (%.1f ms) %d times, by two periods %d times; "
-                "worst lag %.1f ms\n",
-                live.size(), r.seconds, periodMs * b.periods, r.lateByBuffer, r.lateByTwoPeriods, r.worstMs);
+    std::printf(
+        "%zu voices for %.0f s: mixer late by a whole buffer (%.1f ms) %d times, by two periods %d times; "
+        "worst lag %.1f ms\n",
+        live.size(), r.seconds, periodMs * b.periods, r.lateByBuffer, r.lateByTwoPeriods, r.worstMs);
   for (platform::AudioBuffer* a : live) platform::AudioRelease(a);
   platform::AudioClose();
   fs::remove_all(dir);

@@ -100,10 +100,21 @@ MatchRun RunMatch(const std::string& dir, uint32_t seed, Render render) {
 // voices looping (a 2D voice as two direct-channel stereo sources, a 3D one as one mono
 // source around the listener), rendered in the driver's chunks for gameSeconds.
 double LibraryCeiling(int flat, int spatial, double gameSeconds, bool pairs = true) {
-  const ALCint attrs[] = {ALC_HRTF_SOFT, ALC_TRUE, ALC_MONO_SOURCES, 1024, ALC_STEREO_SOURCES, 1024,
-                          ALC_OUTPUT_LIMITER_SOFT, ALC_TRUE,
-                          ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT,
-                          ALC_FREQUENCY, 44100, 0};
+  const ALCint attrs[] = {ALC_HRTF_SOFT,
+                          ALC_TRUE,
+                          ALC_MONO_SOURCES,
+                          1024,
+                          ALC_STEREO_SOURCES,
+                          1024,
+                          ALC_OUTPUT_LIMITER_SOFT,
+                          ALC_TRUE,
+                          ALC_FORMAT_CHANNELS_SOFT,
+                          ALC_STEREO_SOFT,
+                          ALC_FORMAT_TYPE_SOFT,
+                          ALC_SHORT_SOFT,
+                          ALC_FREQUENCY,
+                          44100,
+                          0};
   ALCdevice* device = alcLoopbackOpenDeviceSOFT(nullptr);
   if (!device) return 0;
   ALCcontext* previous = alcGetCurrentContext();
@@ -179,8 +190,8 @@ int main(int argc, char** argv) {
   std::printf("peak memory after the low-rate match: %ld kB\n", PeakKb());
   const MatchRun full = RunMatch(dir, seed, Render::Full);
   const double driver = full.gameSeconds / full.wallSeconds;
-  std::printf("match, rendering at 44.1 kHz HRTF: %7.0f game s per wall s (%.0f game s of match in %.1f s)\n",
-              driver, full.gameSeconds, full.wallSeconds);
+  std::printf("match, rendering at 44.1 kHz HRTF: %7.0f game s per wall s (%.0f game s of match in %.1f s)\n", driver,
+              full.gameSeconds, full.wallSeconds);
   std::printf("average voices playing: %.2f 2D, %.2f 3D\n", full.flatVoices, full.spatialVoices);
   const int flat = static_cast<int>(std::lround(full.flatVoices));
   const int spatial = static_cast<int>(std::lround(full.spatialVoices));

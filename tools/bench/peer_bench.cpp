@@ -38,7 +38,8 @@ std::vector<PeerMessage> ReadBall(platform::PeerSocket* socket, bool hostSide) {
   std::array<char, 4097> buffer{};
   const int64_t n = platform::PeerRead(socket, buffer.data(), PartnerChannelReadBytes(PartnerChannel::Ball));
   if (n <= 0) return {};
-  return ParsePeerRead(PartnerChannel::Ball, hostSide, false, std::string_view(buffer.data(), static_cast<std::size_t>(n)));
+  return ParsePeerRead(PartnerChannel::Ball, hostSide, false,
+                       std::string_view(buffer.data(), static_cast<std::size_t>(n)));
 }
 
 int RunGuest(int portBase) {
@@ -168,9 +169,10 @@ int main() {
   }
   double sum = 0;
   for (double v : h.micros) sum += v;
-  std::printf("ball round trip over %d messages, 127.0.0.1 <-> 127.0.0.2: p50 %.3f ms, p99 %.3f ms, max %.3f ms, "
-              "mean %.3f ms (goal: p99 under 2 ms)\n",
-              kMeasured, Percentile(h.micros, 0.50) / 1000, Percentile(h.micros, 0.99) / 1000,
-              Percentile(h.micros, 1.0) / 1000, sum / kMeasured / 1000);
+  std::printf(
+      "ball round trip over %d messages, 127.0.0.1 <-> 127.0.0.2: p50 %.3f ms, p99 %.3f ms, max %.3f ms, "
+      "mean %.3f ms (goal: p99 under 2 ms)\n",
+      kMeasured, Percentile(h.micros, 0.50) / 1000, Percentile(h.micros, 0.99) / 1000, Percentile(h.micros, 1.0) / 1000,
+      sum / kMeasured / 1000);
   return 0;
 }

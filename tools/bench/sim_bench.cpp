@@ -27,7 +27,8 @@ std::string MakeGameDir(const std::string& source) {
   std::string dir = (fs::temp_directory_path() / "kickvox-bench-XXXXXX").string();
   if (!mkdtemp(dir.data())) return {};
   for (const auto& entry : fs::directory_iterator(source))
-    if (entry.is_directory()) fs::create_directory_symlink(fs::absolute(entry.path()), fs::path(dir) / entry.path().filename());
+    if (entry.is_directory())
+      fs::create_directory_symlink(fs::absolute(entry.path()), fs::path(dir) / entry.path().filename());
   std::ofstream(dir + "/config.dat") << "Bench\nMark\nnone\nbench";
   return dir + "/";
 }
@@ -49,11 +50,13 @@ void TwentyVoices(const std::string& dir, int gameSeconds) {
   platform::VirtualReset(dir, 1);
   game.gameDir = dir;
   if (!SoundInit()) return;
-  const char* flat[] = {"menu\\bgrn.vgz", "game\\pause.vgz", "level1\\ball.vgz", "level1\\steps.vgz",
-                        "menu\\arrows.vgz", "score\\say_final_score.vgz", "game\\game_intro.vgz",
-                        "difficulty\\difficulty_arrows.vgz", "Levels\\level_arrows.vgz", "score\\thousand.vgz"};
-  const char* spatial[] = {"level1\\steps.vgz", "level1\\ball.vgz", "level1\\hook.vgz", "level1\\fall.vgz",
-                           "level1\\up.vgz", "level1\\pass2.vgz", "level1\\goal1.vgz", "level1\\goal2.vgz",
+  const char* flat[] = {"menu\\bgrn.vgz",           "game\\pause.vgz",
+                        "level1\\ball.vgz",         "level1\\steps.vgz",
+                        "menu\\arrows.vgz",         "score\\say_final_score.vgz",
+                        "game\\game_intro.vgz",     "difficulty\\difficulty_arrows.vgz",
+                        "Levels\\level_arrows.vgz", "score\\thousand.vgz"};
+  const char* spatial[] = {"level1\\steps.vgz",   "level1\\ball.vgz",    "level1\\hook.vgz",  "level1\\fall.vgz",
+                           "level1\\up.vgz",      "level1\\pass2.vgz",   "level1\\goal1.vgz", "level1\\goal2.vgz",
                            "TestSpk\\f_left.vgz", "TestSpk\\f_right.vgz"};
   SoundHandle voices[20] = {};
   int n = 0, pan = -9000;
@@ -74,8 +77,8 @@ void TwentyVoices(const std::string& dir, int gameSeconds) {
   const auto start = std::chrono::steady_clock::now();
   for (int t = 0; t < gameSeconds * 20; ++t) platform::VirtualAdvance(50);
   const double wall = Seconds(std::chrono::steady_clock::now() - start);
-  std::printf("driver, %2d voices looping: %6.0f game s per wall s (%d game s in %.2f s)\n", loaded,
-              gameSeconds / wall, gameSeconds, wall);
+  std::printf("driver, %2d voices looping: %6.0f game s per wall s (%d game s in %.2f s)\n", loaded, gameSeconds / wall,
+              gameSeconds, wall);
   for (SoundHandle h : voices) SoundRelease(h);
   SoundShutdown();
 }

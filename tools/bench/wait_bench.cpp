@@ -48,7 +48,8 @@ class SlowServer {
         const int c = ::accept(fd_, nullptr, nullptr);
         if (c < 0) return;
         std::thread([this, c] {
-          static constexpr char kReply[] = "HTTP/1.0 200 OK\r\nContent-Length: 40\r\n\r\n0|anna^Ann^One|bert^Bert^Two|carl^C^D|";
+          static constexpr char kReply[] =
+              "HTTP/1.0 200 OK\r\nContent-Length: 40\r\n\r\n0|anna^Ann^One|bert^Bert^Two|carl^C^D|";
           for (std::size_t i = 0; i < sizeof kReply - 1 && !stop_; ++i) {
             if (trickle_) ::send(c, kReply + i, 1, MSG_NOSIGNAL);
             std::this_thread::sleep_for(std::chrono::seconds(1));

@@ -21,7 +21,9 @@ namespace {
 
 constexpr std::size_t kHeaderBytes = 44;  // the canonical header of the driver's and the game's waves
 
-uint32_t Le32(const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
+uint32_t Le32(const unsigned char* p) {
+  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
 
 // Mean square of the K-weighted channels, summed over channels, per 10 ms chunk.
 bool ChunkPowers(const std::string& path, double& rate, std::vector<double>& chunks, std::size_t& chunkFrames) {
@@ -109,10 +111,11 @@ int Peaks(const std::string& path) {
     }
   }
   if (samplePeak > 0) truePeakDb = std::max(truePeakDb, 20.0 * std::log10(samplePeak / 32768.0));
-  std::printf("full_scale_samples %lld\nsample_peak_dbfs %.2f\ntrue_peak_dbtp %.2f\ntrue_peak_at_ms %lld\n"
-              "blocks %lld\nblocks_above_minus1 %lld\n",
-              fullScale, samplePeak > 0 ? 20.0 * std::log10(samplePeak / 32768.0) : soundgen::kSilentLufs,
-              truePeakDb, truePeakBlock * 100, blocks, hotBlocks);
+  std::printf(
+      "full_scale_samples %lld\nsample_peak_dbfs %.2f\ntrue_peak_dbtp %.2f\ntrue_peak_at_ms %lld\n"
+      "blocks %lld\nblocks_above_minus1 %lld\n",
+      fullScale, samplePeak > 0 ? 20.0 * std::log10(samplePeak / 32768.0) : soundgen::kSilentLufs, truePeakDb,
+      truePeakBlock * 100, blocks, hotBlocks);
   return 0;
 }
 
@@ -134,7 +137,8 @@ int Files(int argc, char** argv, int first) {
       std::memcpy(&v, bytes.data() + kHeaderBytes + 2 * k, 2);
       samples[k] = static_cast<float>(v / 32768.0);
     }
-    std::printf("%s %.2f %.2f\n", argv[i], soundgen::IntegratedLoudness(samples, 22050.0), soundgen::TruePeakDb(samples));
+    std::printf("%s %.2f %.2f\n", argv[i], soundgen::IntegratedLoudness(samples, 22050.0),
+                soundgen::TruePeakDb(samples));
   }
   return 0;
 }

@@ -130,23 +130,21 @@ void Sim::RunCommand(const ScriptCommand& c) {
       KeyDown(c.key, false);
       if (!Ended()) KeyUp(c.key);
       break;
-    case CommandKind::Net:
-      platform::PeerServeEvents(static_cast<int>(c.count));
-      break;
+    case CommandKind::Net: platform::PeerServeEvents(static_cast<int>(c.count)); break;
     case CommandKind::Type: {
       const std::optional<platform::ChatBox> box = platform::VirtualChatType(c.text);
       platform::TraceEvent("typed")
           .Str("text", c.text)
-          .Str("box", !box ? "none" : *box == platform::ChatBox::Input ? "input" : "history");
+          .Str("box", !box                               ? "none"
+                      : *box == platform::ChatBox::Input ? "input"
+                                                         : "history");
       break;
     }
     case CommandKind::Relay:
       game.speechWindow = c.text == "on" ? kStandInRelay : 0;
       platform::TraceEvent("relay_stand_in").Int("known", game.speechWindow != 0 ? 1 : 0);
       break;
-    case CommandKind::Dump:
-      platform::TraceEvent("state").Raw("state", '{' + GameStateJsonFields() + '}');
-      break;
+    case CommandKind::Dump: platform::TraceEvent("state").Raw("state", '{' + GameStateJsonFields() + '}'); break;
   }
 }
 
@@ -160,7 +158,8 @@ int RunSim(const SimOptions& options, std::istream& script, std::ostream& trace,
   if (wav.IsOpen()) tap = [&wav](const int16_t* s, int frames) { wav.Write(s, frames); };
   int status = 0;
   {
-    Sim sim(options, [&trace](const std::string& line) { trace << line << '\n'; }, std::move(tap));
+    Sim sim(
+        options, [&trace](const std::string& line) { trace << line << '\n'; }, std::move(tap));
     std::string line;
     while (!sim.Ended() && std::getline(script, line)) {
       ScriptCommand command;

@@ -10,11 +10,11 @@
 #include "tools/sim/script.h"
 
 struct SimOptions {
-  std::string dir;       // the game directory
+  std::string dir;        // the game directory
   std::string configDir;  // the player's profile and settings; "": the game directory
   std::string dataDir;    // the player's saved game and partner records; "": the game directory
   uint32_t seed = 1;
-  std::string wavPath;   // everything the player heard, 44100 Hz 16-bit stereo
+  std::string wavPath;        // everything the player heard, 44100 Hz 16-bit stereo
   bool lowRateAudio = false;  // no WAV: render at a low rate without HRTF (much faster; an end may move by a tick)
   bool noRender = false;      // no WAV: mix nothing, play states follow the sounds' lengths (same trace)
 };

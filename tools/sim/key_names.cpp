@@ -15,14 +15,22 @@ struct NamedKey {
 };
 
 const std::array<NamedKey, 16> kNamed = {{
-    {"Enter", {kKeyEnter, 28, false}},       {"Esc", {kKeyEscape, 1, false}},
-    {"Tab", {kKeyTab, 15, false}},           {"Space", {kKeySpace, 57, false}},
-    {"Shift", {kKeyShift, 42, false}},       {"Ctrl", {kKeyCtrl, 29, false}},
-    {"PageUp", {kKeyPageUp, 73, true}},      {"PageDown", {kKeyPageDown, 81, true}},
-    {"Home", {kKeyHome, 71, true}},          {"Left", {kKeyLeft, 75, true}},
-    {"Up", {kKeyUp, 72, true}},              {"Right", {kKeyRight, 77, true}},
-    {"Down", {kKeyDown, 80, true}},          {"End", {kKeyEnd, 79, true}},
-    {"Insert", {kKeyInsert, 82, true}},      {"Delete", {kKeyDelete, 83, true}},
+    {"Enter", {kKeyEnter, 28, false}},
+    {"Esc", {kKeyEscape, 1, false}},
+    {"Tab", {kKeyTab, 15, false}},
+    {"Space", {kKeySpace, 57, false}},
+    {"Shift", {kKeyShift, 42, false}},
+    {"Ctrl", {kKeyCtrl, 29, false}},
+    {"PageUp", {kKeyPageUp, 73, true}},
+    {"PageDown", {kKeyPageDown, 81, true}},
+    {"Home", {kKeyHome, 71, true}},
+    {"Left", {kKeyLeft, 75, true}},
+    {"Up", {kKeyUp, 72, true}},
+    {"Right", {kKeyRight, 77, true}},
+    {"Down", {kKeyDown, 80, true}},
+    {"End", {kKeyEnd, 79, true}},
+    {"Insert", {kKeyInsert, 82, true}},
+    {"Delete", {kKeyDelete, 83, true}},
 }};
 
 // Scan codes of the letter keys A..Z on a PC keyboard.
@@ -64,7 +72,7 @@ std::optional<KeyInfo> LookupKey(std::string_view name, bool right) {
     if (ec == std::errc{} && p == name.data() + name.size() && code < 256) key = ByCode(code);
   }
   if (key && right) {
-    if (key->vk == kKeyShift) key->scan = 54;      // right Shift
+    if (key->vk == kKeyShift) key->scan = 54;       // right Shift
     if (key->vk == kKeyCtrl) key->extended = true;  // right Ctrl
   }
   return key;

@@ -1,4 +1,5 @@
-// kickvox-sim --dir GAMEDIR [--config-dir DIR] [--data-dir DIR] [--seed N] [--wav OUT.wav] [--low-rate] [--no-render] < script > trace
+// kickvox-sim --dir GAMEDIR [--config-dir DIR] [--data-dir DIR] [--seed N] [--wav OUT.wav] [--low-rate] [--no-render] <
+// script > trace
 #include <cstdlib>
 #include <iostream>
 #include <string>

@@ -11,14 +11,17 @@ void Put32(uint8_t* p, uint32_t v) {
 }
 
 std::array<uint8_t, 44> Header(uint32_t dataBytes) {
-  std::array<uint8_t, 44> h{'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
-                            16, 0, 0, 0, 1, 0, 2, 0};
+  std::array<uint8_t, 44> h{'R', 'I', 'F', 'F', 0,  0, 0, 0, 'W', 'A', 'V', 'E',
+                            'f', 'm', 't', ' ', 16, 0, 0, 0, 1,   0,   2,   0};
   Put32(&h[4], 36 + dataBytes);
   Put32(&h[24], platform::kRenderRate);
   Put32(&h[28], platform::kRenderRate * 4);
   h[32] = 4;
   h[34] = 16;
-  h[36] = 'd'; h[37] = 'a'; h[38] = 't'; h[39] = 'a';
+  h[36] = 'd';
+  h[37] = 'a';
+  h[38] = 't';
+  h[39] = 'a';
   Put32(&h[40], dataBytes);
   return h;
 }

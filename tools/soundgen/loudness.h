@@ -16,7 +16,7 @@ class KWeighting {
   [[nodiscard]] double Step(double x);
 
  private:
-  double b0_, b1_, b2_, a1_, a2_;      // the high shelf
+  double b0_, b1_, b2_, a1_, a2_;       // the high shelf
   double hb0_, hb1_, hb2_, ha1_, ha2_;  // the high pass
   double s1_ = 0, s2_ = 0, h1_ = 0, h2_ = 0;
 };

@@ -122,8 +122,8 @@ int main(int argc, char** argv) {
   fs::create_directories(workRoot, ec);
   // A rebuilt generator renders everything again: its own image is part of every key.
   const uint64_t toolHash = Fnv1a(ReadAll("/proc/self/exe"));
-  std::map<std::string, std::string> cache = opt.force ? std::map<std::string, std::string>{}
-                                                        : ReadCache(outDir / kCacheName);
+  std::map<std::string, std::string> cache =
+      opt.force ? std::map<std::string, std::string>{} : ReadCache(outDir / kCacheName);
 
   std::vector<std::size_t> todo;
   std::map<std::string, std::string> fresh;
@@ -144,8 +144,8 @@ int main(int argc, char** argv) {
   }
 
   const auto start = std::chrono::steady_clock::now();
-  std::printf("soundgen: %zu of %zu sounds to render with %u jobs into %s\n", todo.size(),
-              manifest.entries.size(), opt.jobs, outDir.c_str());
+  std::printf("soundgen: %zu of %zu sounds to render with %u jobs into %s\n", todo.size(), manifest.entries.size(),
+              opt.jobs, outDir.c_str());
   std::fflush(stdout);
 
   std::atomic<std::size_t> next{0};
@@ -171,8 +171,7 @@ int main(int argc, char** argv) {
         fs::create_directories(target.parent_path(), jobEc);
         const fs::path temp = target.string() + ".part";
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(image.data()),
-                  static_cast<std::streamsize>(image.size()));
+        out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
         out.close();
         ok = out.good() && (fs::rename(temp, target, jobEc), !jobEc);
         if (!ok) error = "cannot write " + target.string();
@@ -192,8 +191,7 @@ int main(int argc, char** argv) {
     }
   };
   std::vector<std::thread> threads;
-  for (unsigned t = 0; t < std::min<std::size_t>(opt.jobs, std::max<std::size_t>(1, todo.size()));
-       ++t) {
+  for (unsigned t = 0; t < std::min<std::size_t>(opt.jobs, std::max<std::size_t>(1, todo.size())); ++t) {
     threads.emplace_back(worker);
   }
   for (auto& t : threads) t.join();
@@ -205,11 +203,9 @@ int main(int argc, char** argv) {
   }
   cacheOut.close();
 
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   for (const std::string& f : failures) std::fprintf(stderr, "soundgen: %s\n", f.c_str());
-  std::printf("soundgen: %zu rendered, %zu failed, %.1f s\n", todo.size() - failures.size(),
-              failures.size(), seconds);
+  std::printf("soundgen: %zu rendered, %zu failed, %.1f s\n", todo.size() - failures.size(), failures.size(), seconds);
   if (failures.empty()) fs::remove_all(workRoot, ec);
   return failures.empty() ? 0 : 1;
 }

@@ -38,9 +38,7 @@ struct Parser {
   Entry* current = nullptr;
   int lineNo = 0;
 
-  void Error(const std::string& what) {
-    m.errors.push_back("line " + std::to_string(lineNo) + ": " + what);
-  }
+  void Error(const std::string& what) { m.errors.push_back("line " + std::to_string(lineNo) + ": " + what); }
 
   // "target KIND = LUFS"; a changed target re-renders every entry (it is part of each recipe).
   void TargetLine(const std::string& rest) {
@@ -129,8 +127,8 @@ struct Parser {
       if (def != voices.end()) layer.voice = def->second;
       LayerOptions(opts, layer);
       // A changed voice preset must re-render the phrases that use it.
-      current->recipe += "  [" + layer.voice.espeakVoice + " " + std::to_string(layer.voice.speed) +
-                         " " + std::to_string(layer.voice.pitch) + "]\n";
+      current->recipe += "  [" + layer.voice.espeakVoice + " " + std::to_string(layer.voice.speed) + " " +
+                         std::to_string(layer.voice.pitch) + "]\n";
       if (key == "say") {
         layer.kind = Layer::Kind::kSay;
         layer.text = value;
@@ -254,8 +252,7 @@ std::vector<std::string> CheckNames(const std::vector<Entry>& entries) {
       for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
       const auto [it, fresh] = seen.emplace(lower, prefix);
       if (!fresh && (it->second != prefix || slash == std::string::npos)) {
-        errors.push_back(where + " clashes with " + it->second +
-                         " (the game matches names without regard to case)");
+        errors.push_back(where + " clashes with " + it->second + " (the game matches names without regard to case)");
         break;
       }
       if (slash == std::string::npos) break;

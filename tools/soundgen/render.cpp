@@ -12,8 +12,8 @@
 namespace soundgen {
 namespace {
 
-const std::vector<std::string> kRawFloat = {"-t", "raw", "-e", "floating-point", "-b", "32",
-                                            "-r", std::to_string(kSampleRate), "-c", "1"};
+const std::vector<std::string> kRawFloat = {
+    "-t", "raw", "-e", "floating-point", "-b", "32", "-r", std::to_string(kSampleRate), "-c", "1"};
 
 // sox in repeatable mode: its noise and dither start from a fixed seed, so every build
 // renders the same bytes.
@@ -24,8 +24,7 @@ std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<st
   return a;
 }
 
-bool RenderLayer(const Layer& layer, const std::string& stem, std::vector<float>& out,
-                 std::string& error) {
+bool RenderLayer(const Layer& layer, const std::string& stem, std::vector<float>& out, std::string& error) {
   const std::string raw = stem + ".raw";
   const std::string log = stem + ".log";
   if (layer.kind == Layer::Kind::kSay) {
@@ -33,9 +32,8 @@ bool RenderLayer(const Layer& layer, const std::string& stem, std::vector<float>
     // The phrase goes in a file: a text that starts with '-' is then never an option.
     const std::string text = stem + ".txt";
     std::ofstream(text, std::ios::trunc) << layer.text << '\n';
-    if (!RunTool({"espeak-ng", "-v", layer.voice.espeakVoice, "-s",
-                  std::to_string(layer.voice.speed), "-p", std::to_string(layer.voice.pitch),
-                  "-w", wav, "-f", text},
+    if (!RunTool({"espeak-ng", "-v", layer.voice.espeakVoice, "-s", std::to_string(layer.voice.speed), "-p",
+                  std::to_string(layer.voice.pitch), "-w", wav, "-f", text},
                  log)) {
       error = "espeak-ng failed (see " + log + ")";
       return false;
@@ -158,8 +156,7 @@ bool MakeSeamlessLoop(std::vector<float>& s, double seconds) {
   return true;
 }
 
-bool RenderEntry(const Entry& entry, const std::string& workDir, std::vector<float>& samples,
-                 std::string& error) {
+bool RenderEntry(const Entry& entry, const std::string& workDir, std::vector<float>& samples, std::string& error) {
   samples.clear();
   for (std::size_t i = 0; i < entry.layers.size(); ++i) {
     const Layer& layer = entry.layers[i];
@@ -175,9 +172,7 @@ bool RenderEntry(const Entry& entry, const std::string& workDir, std::vector<flo
     const std::string out = workDir + "/post.raw";
     const std::string log = workDir + "/post.log";
     if (!WriteRawFloats(in, samples) ||
-        !RunTool(Concat(Concat(Concat(Concat(kSox, kRawFloat), {in}), kRawFloat),
-                        Concat({out}, entry.post)),
-                 log) ||
+        !RunTool(Concat(Concat(Concat(Concat(kSox, kRawFloat), {in}), kRawFloat), Concat({out}, entry.post)), log) ||
         !ReadRawFloats(out, samples) || samples.empty()) {
       error = "sox post effects failed (see " + log + ")";
       return false;

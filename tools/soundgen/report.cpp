@@ -23,7 +23,7 @@ struct Measure {
   double seconds = 0;
   double peakDb = -180;
   double rmsDb = -180;
-  double lufs = -180;     // BS.1770 integrated loudness
+  double lufs = -180;  // BS.1770 integrated loudness
   double truePeakDb = -180;
   int clipped = 0;       // samples at full scale
   double wrapRatio = 0;  // loop point jump / the sound's 99.9th-percentile step
@@ -65,9 +65,7 @@ Measure MeasureFile(const std::string& path, bool scrambled) {
   return m;
 }
 
-bool IsWave(const std::string& name) {
-  return name.size() > 4 && name.compare(name.size() - 4, 4, ".wav") == 0;
-}
+bool IsWave(const std::string& name) { return name.size() > 4 && name.compare(name.size() - 4, 4, ".wav") == 0; }
 
 }  // namespace
 
@@ -75,8 +73,8 @@ int ReportSounds(const Manifest& manifest, const std::string& gameDir) {
   int faults = 0;
   double totalSeconds = 0, loudest = -180, worstWrap = 0;
   std::size_t loops = 0;
-  std::printf("%-36s %-6s %7s %4s %7s %7s %7s %5s %6s\n", "file", "kind", "seconds", "ch", "LUFS",
-              "dBTP", "rms dB", "clip", "wrap");
+  std::printf("%-36s %-6s %7s %4s %7s %7s %7s %5s %6s\n", "file", "kind", "seconds", "ch", "LUFS", "dBTP", "rms dB",
+              "clip", "wrap");
   for (const Entry& e : manifest.entries) {
     std::string path = gameDir + "/" + e.name;
     std::replace(path.begin(), path.end(), '\\', '/');
@@ -101,9 +99,10 @@ int ReportSounds(const Manifest& manifest, const std::string& gameDir) {
       if (m.wrapRatio > 1.0) ++faults;
     }
   }
-  std::printf("%zu files, %.0f seconds, loudest peak %.1f dBFS, %zu loops (worst loop-point jump "
-              "%.2f of the sharpest 0.1%% of steps), %d faults\n",
-              manifest.entries.size(), totalSeconds, loudest, loops, worstWrap, faults);
+  std::printf(
+      "%zu files, %.0f seconds, loudest peak %.1f dBFS, %zu loops (worst loop-point jump "
+      "%.2f of the sharpest 0.1%% of steps), %d faults\n",
+      manifest.entries.size(), totalSeconds, loudest, loops, worstWrap, faults);
   return faults == 0 ? 0 : 1;
 }
 

@@ -51,8 +51,7 @@ std::vector<uint8_t> MakeWaveImage(const std::vector<float>& samples, bool scram
 bool ReadRawFloats(const std::string& path, std::vector<float>& samples) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
-  const std::vector<char> bytes((std::istreambuf_iterator<char>(in)),
-                                std::istreambuf_iterator<char>());
+  const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   samples.resize(bytes.size() / sizeof(float));
   std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
   return true;

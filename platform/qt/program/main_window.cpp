@@ -66,9 +66,8 @@ DevivavDlg::~DevivavDlg() {
 
 bool DevivavDlg::Initialise() {
   // Published first, so that a relay started later finds the window by its title.
-  published_ = platform::RegistryPublish(kMainWindowTitle, [this](uint32_t message, uintptr_t wparam, intptr_t) {
-    OnRegistered(message, wparam);
-  });
+  published_ = platform::RegistryPublish(
+      kMainWindowTitle, [this](uint32_t message, uintptr_t wparam, intptr_t) { OnRegistered(message, wparam); });
   OnInitDialog();
   return !closeRequested_;
 }
@@ -91,7 +90,8 @@ void DevivavDlg::StopTimer() { timer_.stop(); }
 void DevivavDlg::RequestClose() {
   if (!closeRequested_) platform::TraceEvent("exit");
   closeRequested_ = true;
-  QMetaObject::invokeMethod(this, [this] { done(0); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this] { done(0); }, Qt::QueuedConnection);
 }
 
 void DevivavDlg::Fail() {

@@ -12,10 +12,10 @@
 namespace platform {
 
 struct ChatControls {
-  QLabel* listCaption = nullptr;   // "List of messages:"
-  QTextEdit* messages = nullptr;   // the history, read-only
-  QLabel* sendCaption = nullptr;   // "Send message:"
-  QTextEdit* input = nullptr;      // the input box
+  QLabel* listCaption = nullptr;  // "List of messages:"
+  QTextEdit* messages = nullptr;  // the history, read-only
+  QLabel* sendCaption = nullptr;  // "Send message:"
+  QTextEdit* input = nullptr;     // the input box
 };
 
 }  // namespace platform

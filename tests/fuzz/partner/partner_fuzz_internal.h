@@ -34,8 +34,8 @@ void KeepTrace(const std::string& line);
 class Run {
  public:
   Run(const Start& start, Focus focus, FuzzedDataProvider& data);
-  void Begin();  // the start state
-  void Steps();  // as long as the input and partner play last
+  void Begin();   // the start state
+  void Steps();   // as long as the input and partner play last
   void WayOut();  // the keys the player is told, until partner play is left
   void End();
 

@@ -171,8 +171,8 @@ void Run::WayOut() {
     Ticks(20);
   }
   if (InPartnerPlay())
-    Fail("partner play cannot be left: screen " + Num(game.screen) + ", half over " + Num(game.halfOver) +
-         ", paused " + Num(game.paused) + ", link " + Num(game.partnerLinkActive));
+    Fail("partner play cannot be left: screen " + Num(game.screen) + ", half over " + Num(game.halfOver) + ", paused " +
+         Num(game.paused) + ", link " + Num(game.partnerLinkActive));
   if (fakepeer::LiveSockets() != 0) Fail(Num(fakepeer::LiveSockets()) + " sockets outlive the link");
 }
 

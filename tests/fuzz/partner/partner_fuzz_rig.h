@@ -22,8 +22,8 @@ struct Start {
   Role role = Role::Host;
   Stage stage = Stage::Match;
   uint32_t seed = 1;
-  bool savedRecord = false;     // a saved match with the partner waits in "from"
-  bool partnerOpens = false;    // Chat: the partner's "#" opened it, not this side's F4
+  bool savedRecord = false;   // a saved match with the partner waits in "from"
+  bool partnerOpens = false;  // Chat: the partner's "#" opened it, not this side's F4
 };
 
 // What the steps of a target lean towards (every kind of step stays possible).

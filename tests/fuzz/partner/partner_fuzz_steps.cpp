@@ -16,13 +16,14 @@ constexpr const char* kMain[] = {"!bert|%", "!anna|%", "!bert", "@%", "@", "&"};
 constexpr const char* kEvent[] = {"#", "~", "$1", "$2", "$", "*%", "*", "^", "&%", "&", "hello %"};
 constexpr const char* kAnnounce[] = {"@%", "@", "#"};
 constexpr const char* kBall[] = {"!%,1", "!%,0", "!%", "!%,", "!,1", "*1", "*2", "*"};
-constexpr const char* kControl[] = {"!bert|Bert|Brown", "!carl|Carl|Cole", "1", "2", "#1", "#2|", "#3", "#4",
-                                    "&", "@", "#"};
+constexpr const char* kControl[] = {
+    "!bert|Bert|Brown", "!carl|Carl|Cole", "1", "2", "#1", "#2|", "#3", "#4", "&", "@", "#"};
 
 constexpr const char* kKeys[] = {
-    "Enter", "Esc", "Tab", "Space", "Shift", "Ctrl", "PageUp", "PageDown", "Home", "Left", "Up", "Right", "Down",
-    "A", "B", "D", "P", "Y", "N", "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "0", "1", "2", "3", "4",
-    "5", "6", "7", "8", "9", "Num5", "End", "X",
+    "Enter", "Esc",  "Tab", "Space", "Shift", "Ctrl", "PageUp", "PageDown", "Home", "Left", "Up",
+    "Right", "Down", "A",   "B",     "D",     "P",    "Y",      "N",        "F1",   "F2",   "F3",
+    "F4",    "F5",   "F6",  "F7",    "F8",    "F9",   "0",      "1",        "2",    "3",    "4",
+    "5",     "6",    "7",   "8",     "9",     "Num5", "End",    "X",
 };
 
 int32_t Number(FuzzedDataProvider& d) {
@@ -53,7 +54,8 @@ std::string TransferFields(FuzzedDataProvider& d) {
 
 std::string Run::Message(int channel) {
   switch (data_.ConsumeIntegralInRange(0, 15)) {
-    case 0: case 1: return data_.ConsumeRandomLengthString(64);
+    case 0:
+    case 1: return data_.ConsumeRandomLengthString(64);
     case 2: return Message(channel) + Message(channel);  // two messages in one read
     case 3: return std::string(data_.ConsumeIntegralInRange<std::size_t>(1000, 6000), 'x');
     case 4: channel = data_.ConsumeIntegralInRange(0, 4); [[fallthrough]];  // another channel's
@@ -67,7 +69,8 @@ std::string Run::Message(int channel) {
         default: text = data_.PickValueInArray(kControl); break;
       }
       if (text == "#2|") text += TransferFields(data_);
-      if (const std::size_t at = text.find('%'); at != std::string::npos) text.replace(at, 1, std::to_string(Number(data_)));
+      if (const std::size_t at = text.find('%'); at != std::string::npos)
+        text.replace(at, 1, std::to_string(Number(data_)));
       return text;
     }
   }
@@ -83,19 +86,27 @@ void Run::Step() {
   // The channel the focus leans on: the chat's event channel, the selection's control port.
   const int leaning = focus_ == Focus::Chat ? 1 : focus_ == Focus::Select ? 4 : -1;
   switch (data_.ConsumeIntegralInRange(0, 15)) {
-    case 0: case 1: case 2: case 3: case 4: {
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+    case 4: {
       int channel = data_.ConsumeIntegralInRange(0, 4);
       if (leaning >= 0 && data_.ConsumeBool()) channel = leaning;
       // Now and then on a port the partner does not send that channel on.
-      const int port = data_.ConsumeIntegralInRange(0, 7) == 0 ? data_.ConsumeIntegralInRange(0, 7) : PartnerSendPort(channel);
+      const int port =
+          data_.ConsumeIntegralInRange(0, 7) == 0 ? data_.ConsumeIntegralInRange(0, 7) : PartnerSendPort(channel);
       const std::string text = Message(channel);
       fakepeer::Say(Partner(port), text);
       if (data_.ConsumeIntegralInRange(0, 3) != 0) Do("net 0");
       Check("the partner's \"" + text.substr(0, 40) + "\" on port " + std::to_string(port));
       break;
     }
-    case 5: case 6: Ticks(data_.ConsumeIntegralInRange(1, 12)); break;
-    case 7: case 8: case 9: {
+    case 5:
+    case 6: Ticks(data_.ConsumeIntegralInRange(1, 12)); break;
+    case 7:
+    case 8:
+    case 9: {
       const std::string key = KeyName();
       switch (data_.ConsumeIntegralInRange(0, 5)) {
         case 0: Do("down " + key + (data_.ConsumeBool() ? " repeat" : "")); break;
