@@ -6,6 +6,7 @@
 
 #include "game/match/match.h"
 #include "game/match/match_internal.h"
+#include "game/screens/screens.h"
 #include "game/shell/game_state.h"
 #include "platform/clock.h"
 
@@ -32,7 +33,13 @@ bool Heard() {
 SoundHandle Snd(int index) { return Heard() ? game.matchSounds[index].sound : nullptr; }
 SoundHandle Snd3D(int index) { return Heard() ? game.matchSounds[index].buffer3D : nullptr; }
 
-bool LoadMatchSounds() { return LoadMatchSoundTable(MatchSoundEntries()); }
+bool LoadMatchSounds() {
+  // Their memory goes to the match's sounds; a match that cannot start gives it back.
+  ReleaseSoundsUnheardInMatch();
+  if (LoadMatchSoundTable(MatchSoundEntries())) return true;
+  LoadSoundsUnheardInMatch();
+  return false;
+}
 
 bool LoadMatchSoundTable(std::span<const MatchSoundEntry> entries) {
   game.listener = SoundCreateListener();
