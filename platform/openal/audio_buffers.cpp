@@ -62,6 +62,38 @@ bool BuffersLentTo(const AudioBuffer* b) {
   return false;
 }
 
+// Uploads the samples (unless another handle lends its buffers) and sets the sources up:
+// one source (3D, panned by the library, or unheard), or the left-only and right-only pair.
+void FillSources(AudioBuffer* b, const WaveFormat& f, const uint8_t* samples, std::size_t frames, bool upload) {
+  const auto rate = static_cast<ALsizei>(f.samplesPerSec);
+  if (b->sourceCount == 1) {
+    if (upload) {
+      // The library pans a stereo sound's own two channels as it pans a mono one.
+      const int channels = b->panned ? f.channels : 1;
+      std::vector<int16_t> copy = Copy16(samples, f, frames, channels);
+      alBufferData(b->buffers[0], channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, copy.data(),
+                   static_cast<ALsizei>(copy.size() * 2), rate);
+    }
+    // An unheard 2D sound stays on the listener.
+    alSourcei(b->sources[0], AL_SOURCE_RELATIVE, b->spatial ? AL_FALSE : AL_TRUE);
+    if (b->panned) {
+      // Both output channels straight from the one copy: no spatial processing.
+      alSourcei(b->sources[0], audio.panningEnabledParam, AL_TRUE);
+      alSourcei(b->sources[0], AL_DIRECT_CHANNELS_SOFT, AL_TRUE);
+    }
+    return;
+  }
+  for (int side = 0; side < 2; ++side) {
+    if (upload) {
+      std::vector<int16_t> copy = SideCopy(samples, f, frames, side);
+      alBufferData(b->buffers[side], AL_FORMAT_STEREO16, copy.data(), static_cast<ALsizei>(copy.size() * 2), rate);
+    }
+    // Straight to the output channel: no spatial processing, the pan law stays exact.
+    alSourcei(b->sources[side], AL_DIRECT_CHANNELS_SOFT, AL_TRUE);
+    alSourcei(b->sources[side], AL_SOURCE_RELATIVE, AL_TRUE);
+  }
+}
+
 }  // namespace
 
 void ApplyGains(AudioBuffer* b) {
@@ -116,33 +148,7 @@ AudioBuffer* AudioCreate(std::string_view name, const WaveFormat& f, const uint8
     delete b;
     return nullptr;
   }
-  const auto rate = static_cast<ALsizei>(f.samplesPerSec);
-  if (!pair) {
-    if (!lender) {
-      // The library pans a stereo sound's own two channels as it pans a mono one.
-      const int channels = b->panned ? f.channels : 1;
-      std::vector<int16_t> copy = Copy16(samples, f, frames, channels);
-      alBufferData(b->buffers[0], channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, copy.data(),
-                   static_cast<ALsizei>(copy.size() * 2), rate);
-    }
-    // An unheard 2D sound stays on the listener.
-    alSourcei(b->sources[0], AL_SOURCE_RELATIVE, spatial ? AL_FALSE : AL_TRUE);
-    if (b->panned) {
-      // Both output channels straight from the one copy: no spatial processing.
-      alSourcei(b->sources[0], audio.panningEnabledParam, AL_TRUE);
-      alSourcei(b->sources[0], AL_DIRECT_CHANNELS_SOFT, AL_TRUE);
-    }
-  } else {
-    for (int side = 0; side < 2; ++side) {
-      if (!lender) {
-        std::vector<int16_t> copy = SideCopy(samples, f, frames, side);
-        alBufferData(b->buffers[side], AL_FORMAT_STEREO16, copy.data(), static_cast<ALsizei>(copy.size() * 2), rate);
-      }
-      // Straight to the output channel: no spatial processing, the pan law stays exact.
-      alSourcei(b->sources[side], AL_DIRECT_CHANNELS_SOFT, AL_TRUE);
-      alSourcei(b->sources[side], AL_SOURCE_RELATIVE, AL_TRUE);
-    }
-  }
+  FillSources(b, f, samples, frames, lender == nullptr);
   for (int i = 0; i < b->sourceCount; ++i) alSourcei(b->sources[i], AL_BUFFER, static_cast<ALint>(b->buffers[i]));
   if (alGetError() != AL_NO_ERROR) {
     DestroyBufferObjects(b);

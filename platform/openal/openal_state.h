@@ -52,8 +52,8 @@ struct AudioState {
   // length and rate, so it starts, ends and loops at the same moments, for a quarter
   // of the samples to mix and keep.
   bool flatAsMono = false;
-  int mixerFracBits = 12;           // of the library's source positions
-  ALenum panningEnabledParam = 0;   // the library's exact pan of one mono source; 0 without
+  int mixerFracBits = 12;          // of the library's source positions
+  ALenum panningEnabledParam = 0;  // the library's exact pan of one mono source; 0 without
   ALenum panParam = 0;
   void (*beforeClose)() = nullptr;  // the backend's last look at the open device
   double duckDb = 0;                // what buffers other than speech are lowered by now

@@ -96,7 +96,8 @@ void ApplyConfig(const std::string& text, BufferingKeys& keys) {
     else if (key == "periods") keys.periods = number;
     else if (key == "rt-prio") keys.rtPrio = number;
     else if (key == "frequency") keys.frequency = number;
-    else if (key == "hrtf") keys.hrtf = strcasecmp(value.c_str(), "true") == 0 || strcasecmp(value.c_str(), "false") == 0;
+    else if (key == "hrtf")
+      keys.hrtf = strcasecmp(value.c_str(), "true") == 0 || strcasecmp(value.c_str(), "false") == 0;
     else if (key == "stereo-encoding") keys.hrtf = true;
     else if (key == "output-limiter") keys.limiter = true;
   }
@@ -240,7 +241,8 @@ bool AudioOpen(const AudioOptions& options) {
   std::fprintf(stderr,
                "kickvox: sound %d Hz%s, %d frames x %d periods (%.1f ms), device latency %.1f ms, %s mixer, %s, "
                "limiter %s\n",
-               b.frequency, b.frequency == kOutputRate ? "" : " (not the 44100 Hz asked for: sounds and HRTF resampled)",
+               b.frequency,
+               b.frequency == kOutputRate ? "" : " (not the 44100 Hz asked for: sounds and HRTF resampled)",
                b.periodFrames, b.periods, b.frequency ? 1000.0 * b.periodFrames * b.periods / b.frequency : 0.0,
                b.deviceLatencyMs, b.realTimeMixer ? "real-time" : "normal-priority",
                b.hrtf ? ("HRTF " + b.hrtfName).c_str() : "plain panning", b.limiter ? "on" : "off");

@@ -73,8 +73,8 @@ class Buffering : public ::testing::Test {
       platform::AudioPrepareLowLatency((home / "game").string() + "/");
       if (!platform::AudioOpen(options)) _exit(2);
       const platform::AudioBuffering b = platform::AudioBufferingInForce();
-      std::ofstream(result) << b.periodFrames << ' ' << b.periods << ' ' << b.realTimeMixer << ' ' << b.frequency
-                            << ' ' << b.hrtf << ' ' << b.limiter << ' ' << b.library;
+      std::ofstream(result) << b.periodFrames << ' ' << b.periods << ' ' << b.realTimeMixer << ' ' << b.frequency << ' '
+                            << b.hrtf << ' ' << b.limiter << ' ' << b.library;
       platform::AudioClose();
       std::fflush(stderr);
       _exit(0);

@@ -57,10 +57,9 @@ class MixerModel : public ::testing::Test {
 
 TEST_F(MixerModel, AnUnrenderedSoundEndsWhereTheMixerEndsIt) {
   const Case cases[] = {
-      {30011, 300000},  // steps 2787/4096 and 44599/65536: the ends lie about 60 frames apart
-      {30011, 290000},
-      {22051, 440000},  // the ends a few frames apart
-      {22050, 220500},  // exact in both: the friendly case
+      {30011, 300000},                   // steps 2787/4096 and 44599/65536: the ends lie about 60 frames apart
+      {30011, 290000}, {22051, 440000},  // the ends a few frames apart
+      {22050, 220500},                   // exact in both: the friendly case
       {8000, 80000},
   };
   for (const Case& c : cases) {

@@ -4,8 +4,9 @@
 # and a real sound server (PipeWire with a null sink, through its PulseAudio service, started
 # here headless and stopped at the end; installed with apt-get when missing). For each it
 # prints the share of one core the game took over SECONDS (default 60) of the match, thread
-# by thread (the game's own thread, the library's mixer), the game's peak memory and its
-# sound start-up line; then OpenAL Soft alone on the same output with a match's average voices
+# by thread (the game's own thread, the library's mixer), its sound start-up line, and its
+# peak memory once it has also opened the help pages, left the match and heard the result
+# and the score and is back in the menus (all a whole match loads); then OpenAL Soft alone on the same output with a match's average voices
 # (kickvox-buffering-bench beside GAMEDIR) for the same time, and the ratio of the two.
 # --lateness: the game counts its mixer's late wake-ups instead (KICKVOX_MIXER_LATENESS;
 # its sampling thread costs time, so no share of a core is printed then).
@@ -91,7 +92,17 @@ if [ -z "${KICKVOX_MIXER_LATENESS:-}" ]; then
                  out, total, ns / 1e9, game, mixer, other
           printf "%s game %.4f\n%s thread %.4f\n", out, total, out, game > ENVIRON["WORK"] "/shares" }'
 fi
-grep VmHWM "/proc/$pid/status" | awk '{ printf "peak memory so far: %.1f MB\n", $2 / 1024 }'
+# The rest of what a match loads: its help pages, then its result, the score and the menus
+# again (Escape closes the help, the second abandons the match).
+xdotool key F1; sleep 4; xdotool key Escape; sleep 1; xdotool key Escape
+for _ in $(seq 600); do
+  [ "$(grep -c '"ev":"screen","screen":1}' "$WORK/trace.jsonl")" -ge 2 ] && break
+  sleep 0.1
+done
+sleep 2
+grep VmHWM "/proc/$pid/status" | awk -v out="$OUTPUT" '{
+  printf "peak memory on %s over the match, its help pages, the result and the menus again: %.1f MB (goal <= 80 MB)\n",
+         out, $2 / 1024 }'
 kill -TERM "$pid"; wait "$pid" || true
 INNER
 
