@@ -126,7 +126,7 @@ measure() {
   thread=$(awk -v o="$output" '$1 == o && $2 == "thread" { print $3 }' "$WORK/shares")
   awk -v g="$game" -v l="$library" -v t="$thread" -v o="$output" 'BEGIN {
     printf "%s: game + audio %.2f%%, library alone %.2f%%: ratio %.2f (goal <= 1.3); game thread %.2f%% (goal <= 0.3%%)\n",
-           o, g, l, l > 0 ? g / l : 0, t }'
+           o, g, l, (l > 0 ? g / l : 0), t }'
 }
 
 for output in ${KICKVOX_BENCH_OUTPUTS:-null pipewire}; do
