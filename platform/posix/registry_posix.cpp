@@ -114,7 +114,7 @@ std::string Directory() {
   if (const char* made = std::getenv(kFallbackVariable); made && made[0] == '/' && PrivateDirectory(made)) return made;
   const char* tmp = std::getenv("TMPDIR");
   const std::string shared = (tmp && tmp[0] == '/') ? tmp : "/tmp";
-  const std::string dir = shared + "/kickvox-" + std::to_string(::geteuid());
+  std::string dir = shared + "/kickvox-" + std::to_string(::geteuid());
   if (PrivateDirectory(dir)) return dir;
   // Anyone may create that name first in a shared folder: then we use a fresh private
   // one, handed to the programs we start (the relay) through the environment.
