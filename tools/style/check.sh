@@ -62,9 +62,10 @@ set +e
 run-clang-tidy -p "$work" -quiet -j"$(nproc)" "${patterns[@]}" >"$work/tidy.log" 2>&1
 tidy_rc=$?
 set -e
-# The findings with their source lines; run-clang-tidy's command lines and the
-# compiler's counts say nothing about the code.
-plain <"$work/tidy.log" | grep -vE '^(\S*/)?clang-tidy(-[0-9]+)? |^[0-9]+ warnings? generated\.$|^$' || true
+# The findings with their source lines; run-clang-tidy's command lines, the compiler's
+# counts and the complexity's point-by-point notes (with their lines) are left out.
+plain <"$work/tidy.log" | grep -vE '^(\S*/)?clang-tidy(-[0-9]+)? |^[0-9]+ warnings? generated\.$|^$' |
+  awk '/ note: (\+[0-9]+|nesting level)/ { skip = 2; next } skip > 0 { skip--; next } { print }' | sed "s|^$root/||" || true
 if [ "$tidy_rc" -ne 0 ] || plain <"$work/tidy.log" | grep -qE '(error|warning):'; then status=1; fi
 tidy_s=$((SECONDS - tidy_start))
 
