@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <string_view>
 
+// The menu sound sets, loaded at start-up (false: a file is missing) and released at the end.
+[[nodiscard]] bool LoadMenuSounds();
+void ReleaseMenuSounds();
+
 // The intro phrase at start-up; it ends by itself or on Ctrl, then the main menu opens.
 void StartIntro();
 void IntroTick();
@@ -20,6 +24,14 @@ void AnnounceMainMenuItem();
 void StopMainMenuSounds();
 void StopMenuBackground();
 void ExitGame();  // the exit phrase to its end
+
+// What a match against the computer never plays: the main menu, the difficulty and
+// lessons menus, and the score screens' words and letters (a match speaks only the
+// numbers). The match releases them before loading its own sounds; they load again
+// while its result is announced. A set that fails to load stays released, its screen
+// silent, and is tried again the next time.
+void ReleaseSoundsUnheardInMatch();
+void LoadSoundsUnheardInMatch();
 
 // The difficulty menu: five levels and the return phrase; Enter on a level starts a match.
 bool EnterDifficultyMenu();  // always true

@@ -17,9 +17,18 @@ Settings current;
 // Far beyond any real settings file; a bigger one is not ours to rewrite.
 constexpr std::size_t kMaxSettingsBytes = std::size_t{64} * 1024;
 
-enum Key : unsigned { kServiceUrl, kInstallationId, kScoreKey, kPeerPortBase, kListenAddress, kHrtf, kKeyCount };
-constexpr std::array<const char*, kKeyCount> kKeyNames = {"serviceUrl",   "installationId", "scoreKey",
-                                                          "peerPortBase", "listenAddress",  "hrtf"};
+enum Key : unsigned {
+  kServiceUrl,
+  kInstallationId,
+  kScoreKey,
+  kPeerPortBase,
+  kListenAddress,
+  kHrtf,
+  kOutputLimiter,
+  kKeyCount
+};
+constexpr std::array<const char*, kKeyCount> kKeyNames = {
+    "serviceUrl", "installationId", "scoreKey", "peerPortBase", "listenAddress", "hrtf", "outputLimiter"};
 
 std::string Trim(const std::string& s) { return std::string(text::Trim(s)); }
 
@@ -70,6 +79,7 @@ bool Apply(Settings& s, unsigned key, const std::string& value) {
       s.listenAddress = value;
       return true;
     case kHrtf: return ParseSwitch(value, s.hrtf);
+    case kOutputLimiter: return ParseSwitch(value, s.outputLimiter);
     default: return false;
   }
 }
@@ -128,6 +138,7 @@ std::string KeyLine(const Settings& s, unsigned key) {
     case kScoreKey: return name + " = " + s.scoreKey + "\n";
     case kPeerPortBase: return name + " = " + std::to_string(s.peerPortBase) + "\n";
     case kListenAddress: return name + " = " + s.listenAddress + "\n";
+    case kOutputLimiter: return name + " = " + (s.outputLimiter ? "1" : "0") + "\n";
     default: return name + " = " + (s.hrtf ? "1" : "0") + "\n";
   }
 }
@@ -168,7 +179,9 @@ std::string SettingsFormat(const Settings& s) {
       << "peerPortBase = " << s.peerPortBase << "\n"
       << "listenAddress = " << s.listenAddress << "\n"
       << "# 1: 3D sounds through HRTF (headphones); 0: plain panning\n"
-      << "hrtf = " << (s.hrtf ? 1 : 0) << "\n";
+      << "hrtf = " << (s.hrtf ? 1 : 0) << "\n"
+      << "# 1: the sound library's limiter on the mix (the mix stays below full scale without it)\n"
+      << "outputLimiter = " << (s.outputLimiter ? 1 : 0) << "\n";
   return out.str();
 }
 

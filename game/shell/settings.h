@@ -9,8 +9,9 @@ struct Settings {
   std::string scoreKey = "kvx917";  // six bytes
   int peerPortBase = 2300;
   std::string listenAddress = "0.0.0.0";
-  bool hrtf = true;     // off for players who prefer plain panning
-  std::string warning;  // a refused value the player is told of at start-up; "" when none
+  bool hrtf = true;            // off for players who prefer plain panning
+  bool outputLimiter = false;  // the sound library's limiter on the mix, for players who want it
+  std::string warning;         // a refused value the player is told of at start-up; "" when none
 };
 
 inline constexpr const char* kSettingsFileName = "settings.ini";
