@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, then plays or tests.
 #   ./setup.sh play   build the game alone (no tests) and start it (the profile dialog first when there is no profile)
-#   ./setup.sh test   build everything and run every test headless
+#   ./setup.sh test   build everything, check the style (tools/style/check.sh), run every test headless
 #   ./setup.sh build  build everything, tests included
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -17,6 +17,7 @@ TEST_PACKAGES=(
   libmicrohttpd-dev libsqlite3-dev libssl-dev
   xvfb xauth xdotool x11-utils imagemagick fonts-dejavu-core
   clang libclang-rt-14-dev wrk chromium
+  clang-format clang-tidy python3
   iproute2 nftables
 )
 
@@ -66,7 +67,11 @@ case "${1:-}" in
   test)
     install_missing "${TEST_PACKAGES[@]}"
     build ON
-    cd build && ctest --output-on-failure -j"$(nproc)"
+    # The style check's findings fail the run, after the tests have had their say.
+    style=0
+    tools/style/check.sh build || style=$?
+    (cd build && ctest --output-on-failure -j"$(nproc)")
+    exit "$style"
     ;;
   build)
     install_missing "${TEST_PACKAGES[@]}"

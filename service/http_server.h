@@ -12,9 +12,9 @@ struct MHD_Daemon;
 namespace service {
 
 struct HttpLimits {
-  std::size_t connectionMemory = 8 * 1024;  // request line and headers (our GETs are under 2 KB)
-  std::size_t maxBody = 2 * 1024;           // our requests have none
-  unsigned idleSeconds = 3;                 // an idle (or keep-alive) connection closes after this
+  std::size_t connectionMemory = std::size_t{8} * 1024;  // request line and headers (our GETs are under 2 KB)
+  std::size_t maxBody = std::size_t{2} * 1024;           // our requests have none
+  unsigned idleSeconds = 3;                              // an idle (or keep-alive) connection closes after this
   unsigned backlog = 1024;
   unsigned threads = 1;          // event loops; every handler takes the one state mutex anyway
   unsigned connections = 16000;  // lowered to what the file limit allows

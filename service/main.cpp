@@ -1,13 +1,15 @@
 // kickvox-service: the matchmaking and high-score service of Kickvox, and the relay
 // for partner play between players nobody can reach. Options: see kUsage (0: no limit).
 // The score key comes from the environment variable KICKVOX_SCORE_KEY (six bytes).
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <string>
 #include <mutex>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "service/http_server.h"
@@ -67,46 +69,73 @@ bool ParseListen(const std::string& text, Options& o) {
   return true;
 }
 
+// A count option stored in field, refused below least.
+template <auto Field, int kLeast = 0>
+bool TakeCount(const std::string& v, Options& o) {
+  int n = 0;
+  if (!ParseCount(v, n) || n < kLeast) return false;
+  o.*Field = n;
+  return true;
+}
+
+bool TakeDb(const std::string& v, Options& o) {
+  o.db = v;
+  return true;
+}
+
+bool TakeRelayPorts(const std::string& v, Options& o) {
+  if (v == "off") {
+    o.relayPorts = 0;
+    return true;
+  }
+  return ParseCount(v, o.relayPorts) && o.relayPorts >= 1 && o.relayPorts <= 65535 - 7;
+}
+
+bool TakeRelayAddress(const std::string& v, Options& o) {
+  if (v.empty() || v.size() > 253 || v.find_first_of(" |\r\n") != std::string::npos) return false;
+  o.relayAddress = v;
+  return true;
+}
+
+bool TakeRelayBytes(const std::string& v, Options& o) {
+  return ParseCount(v, o.relay.bytesPerSecond) && o.relay.bytesPerSecond >= 1;
+}
+
+bool TakeRelayIdle(const std::string& v, Options& o) {
+  int idle = 0;
+  if (!ParseCount(v, idle) || idle < 1) return false;
+  o.relay.idleSeconds = idle;
+  return true;
+}
+
+// Every option takes one value; take says whether the value is good and stores it.
+struct OptionRule {
+  std::string_view name;
+  bool (*take)(const std::string& value, Options& o);
+};
+constexpr OptionRule kOptionRules[] = {
+    {"--listen", ParseListen},
+    {"--db", TakeDb},
+    {"--wait-timeout", TakeCount<&Options::waitTimeoutSeconds, 1>},
+    {"--login-scores-per-minute", TakeCount<&Options::loginScoresPerMinute>},
+    {"--address-scores-per-minute", TakeCount<&Options::addressScoresPerMinute>},
+    {"--prefix-scores-per-minute", TakeCount<&Options::prefixScoresPerMinute>},
+    {"--new-logins-per-address-hour", TakeCount<&Options::newLoginsPerAddressHour>},
+    {"--new-logins-per-prefix-hour", TakeCount<&Options::newLoginsPerPrefixHour>},
+    {"--login-expiry-days", TakeCount<&Options::loginExpiryDays, 1>},
+    {"--relay-ports", TakeRelayPorts},
+    {"--relay-address", TakeRelayAddress},
+    {"--relay-bytes-per-second", TakeRelayBytes},
+    {"--relay-idle-seconds", TakeRelayIdle},
+};
+
 bool ParseArgs(int argc, char** argv, Options& o) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
+  for (int i = 1; i < argc; i += 2) {
     if (i + 1 >= argc) return false;
-    const std::string v = argv[++i];
-    if (a == "--listen") {
-      if (!ParseListen(v, o)) return false;
-    } else if (a == "--db") {
-      o.db = v;
-    } else if (a == "--wait-timeout") {
-      if (v.empty() || v.size() > 6 || v.find_first_not_of("0123456789") != std::string::npos) return false;
-      o.waitTimeoutSeconds = std::stoll(v);
-      if (o.waitTimeoutSeconds < 1) return false;
-    } else if (a == "--login-scores-per-minute") {
-      if (!ParseCount(v, o.loginScoresPerMinute)) return false;
-    } else if (a == "--address-scores-per-minute") {
-      if (!ParseCount(v, o.addressScoresPerMinute)) return false;
-    } else if (a == "--prefix-scores-per-minute") {
-      if (!ParseCount(v, o.prefixScoresPerMinute)) return false;
-    } else if (a == "--new-logins-per-address-hour") {
-      if (!ParseCount(v, o.newLoginsPerAddressHour)) return false;
-    } else if (a == "--new-logins-per-prefix-hour") {
-      if (!ParseCount(v, o.newLoginsPerPrefixHour)) return false;
-    } else if (a == "--login-expiry-days") {
-      if (!ParseCount(v, o.loginExpiryDays) || o.loginExpiryDays < 1) return false;
-    } else if (a == "--relay-ports") {
-      if (v == "off") o.relayPorts = 0;
-      else if (!ParseCount(v, o.relayPorts) || o.relayPorts < 1 || o.relayPorts > 65535 - 7) return false;
-    } else if (a == "--relay-address") {
-      if (v.empty() || v.size() > 253 || v.find_first_of(" |\r\n") != std::string::npos) return false;
-      o.relayAddress = v;
-    } else if (a == "--relay-bytes-per-second") {
-      if (!ParseCount(v, o.relay.bytesPerSecond) || o.relay.bytesPerSecond < 1) return false;
-    } else if (a == "--relay-idle-seconds") {
-      int idle = 0;
-      if (!ParseCount(v, idle) || idle < 1) return false;
-      o.relay.idleSeconds = idle;
-    } else {
-      return false;
-    }
+    const std::string_view name = argv[i];
+    const auto* rule = std::find_if(std::begin(kOptionRules), std::end(kOptionRules),
+                                    [&](const OptionRule& r) { return r.name == name; });
+    if (rule == std::end(kOptionRules) || !rule->take(argv[i + 1], o)) return false;
   }
   return true;
 }

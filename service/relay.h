@@ -29,12 +29,12 @@
 namespace service {
 
 struct RelayLimits {
-  int bytesPerSecond = 16 * 1024;  // per pair, both ways together (a match sends a few bytes a second)
-  int64_t idleSeconds = 30 * 60;   // a pair with no byte for this long is closed (a long pause)
-  int64_t linkIdleSeconds = 150;   // a host's link without its keep-alive
-  int connectionsPerAddress = 64;  // open connections from one address
-  int pairsPerAddress = 8;         // guests behind one address at once
-  int connections = 4096;          // all together (lowered to what the file limit allows)
+  int bytesPerSecond = 16 * 1024;          // per pair, both ways together (a match sends a few bytes a second)
+  int64_t idleSeconds = int64_t{30} * 60;  // a pair with no byte for this long is closed (a long pause)
+  int64_t linkIdleSeconds = 150;           // a host's link without its keep-alive
+  int connectionsPerAddress = 64;          // open connections from one address
+  int pairsPerAddress = 8;                 // guests behind one address at once
+  int connections = 4096;                  // all together (lowered to what the file limit allows)
 };
 
 class Relay {
@@ -75,12 +75,32 @@ class Relay {
   void GuestMatchPort(Conn& c);
   void HostData(Conn& c, int64_t pairId, int port, const std::string& secret);
   void Carry(Conn& from);
+  // True (and c held) while an earlier pair from the same address connects its match ports.
+  [[nodiscard]] bool AnswerWaits(Conn& c, Pair& p, int64_t now);
   void Send(Conn& c, const std::string& bytes);
+  // A probe's connect ended; false when it failed and the connection is gone.
+  [[nodiscard]] bool ConnectFinished(Conn& c);
+  // Writes what waits for c; false when the write failed and c (or its pair) was closed.
+  [[nodiscard]] bool Flush(Conn& c);
+  void WriteFailed(Conn& c);
   void ProbeDone(Link& link, bool reached);
   void ClosePair(Pair& p);
+  // What one end of a closing pair still sent goes to the other end, if it has one.
+  void Drain(int fromFd, int toFd);
   void CloseConn(int fd);
   void Arm(Conn& c);
+  // The other end of a carried connection, or null while nobody is there.
+  [[nodiscard]] Conn* Across(const Pair& p, const Conn& c) const;
   void Tick();
+  void CloseSilentConns(int64_t now);
+  void EndLapsedLinks(int64_t now);
+  // Idle too long, or a port whose host's game never dialed.
+  [[nodiscard]] bool Late(const Pair& p, int64_t now) const;
+  // Nothing of the pair's is left to write.
+  [[nodiscard]] bool Written(const Pair& p) const;
+  // A live pair's budget refilled and its connections' turns looked at again.
+  void Resume(Pair& p, int64_t now);
+  void FinishPair(int64_t id);
   [[nodiscard]] int64_t NowMs() const;
   [[nodiscard]] bool Incomplete(const Pair& p) const;
 

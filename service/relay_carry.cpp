@@ -14,9 +14,10 @@ namespace service {
 
 namespace {
 
-void Refill(Relay::Pair& p, int64_t now, int rate) {
-  p.budget = std::min<double>(rate, p.budget + rate * static_cast<double>(now - p.budgetMs) / 1000.0);
-  p.budgetMs = now;
+// What waits to be written on c's way: at the other end, or held in c's head while
+// the other end is not there yet.
+std::size_t Waiting(const Relay::Conn& c, const Relay::Conn* across) {
+  return across ? across->out.size() : c.head.size();
 }
 
 }  // namespace
@@ -30,22 +31,17 @@ bool Relay::Incomplete(const Pair& p) const {
 void Relay::Arm(Conn& c) {
   uint32_t want = 0;
   if (!c.out.empty() || c.connecting) want |= EPOLLOUT;
-  if (c.kind == Conn::Kind::Guest || c.kind == Conn::Kind::Host) {
+  if (c.Carried()) {
     const auto it = pairs_.find(c.pair);
-    if (it != pairs_.end() && !c.eof && !c.held && !it->second->closing && it->second->budget >= 1) {
-      const Pair& p = *it->second;
-      const int otherFd = (c.kind == Conn::Kind::Guest ? p.hostFd : p.guestFd)[static_cast<std::size_t>(c.port)];
-      const auto other = conns_.find(otherFd);
-      const std::size_t waiting = other != conns_.end() ? other->second->out.size() : c.head.size();
-      if (waiting < kHeldBytes) want |= EPOLLIN;
-    }
+    if (it != pairs_.end() && !c.eof && !c.held && !it->second->closing && it->second->budget >= 1 &&
+        Waiting(c, Across(*it->second, c)) < kHeldBytes)
+      want |= EPOLLIN;
   } else if (!c.eof) {
     want |= EPOLLIN;
   }
   // A carried connection that has ended and has nothing left to write is not watched at
   // all: its hang-up would be reported again and again until its pair is closed.
-  const bool ended = c.eof && c.out.empty() && (c.kind == Conn::Kind::Guest || c.kind == Conn::Kind::Host);
-  if (ended) {
+  if (c.eof && c.out.empty() && c.Carried()) {
     if (c.armed != kUnwatched) (void)::epoll_ctl(epoll_, EPOLL_CTL_DEL, c.fd, nullptr);
     c.armed = kUnwatched;
     return;
@@ -58,6 +54,11 @@ void Relay::Arm(Conn& c) {
   c.armed = want;
 }
 
+Relay::Conn* Relay::Across(const Pair& p, const Conn& c) const {
+  const auto other = conns_.find(p.AcrossFd(c));
+  return other != conns_.end() ? other->second.get() : nullptr;
+}
+
 void Relay::Send(Conn& c, const std::string& bytes) {
   c.out += bytes;
   if (!c.connecting) OnWritable(c.fd);
@@ -68,7 +69,7 @@ void Relay::OnReadable(int fd) {
   auto it = conns_.find(fd);
   if (it == conns_.end()) return;
   Conn& c = *it->second;
-  if (c.kind == Conn::Kind::Guest || c.kind == Conn::Kind::Host) return Carry(c);
+  if (c.Carried()) return Carry(c);
   char buffer[512];
   const ssize_t n = ::read(fd, buffer, sizeof buffer);
   if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
@@ -80,7 +81,7 @@ void Relay::OnReadable(int fd) {
     auto again = conns_.find(fd);
     if (again == conns_.end()) return;
     Conn& now = *again->second;
-    if (now.kind == Conn::Kind::Guest || now.kind == Conn::Kind::Host) return Arm(now);
+    if (now.Carried()) return Arm(now);
     const std::size_t before = now.head.size();
     const Conn::Kind kind = now.kind;
     FirstBytes(now);
@@ -94,41 +95,50 @@ void Relay::OnWritable(int fd) {
   auto it = conns_.find(fd);
   if (it == conns_.end()) return;
   Conn& c = *it->second;
-  if (c.connecting) {
-    int error = 0;
-    socklen_t n = sizeof error;
-    if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &n) != 0 || error != 0) {
-      // Nothing answers at the game's address: it needs the relay.
-      const auto link = links_.find(c.login);
-      if (link != links_.end() && link->second->probeFd == fd) return ProbeDone(*link->second, false);
-      return CloseConn(fd);
-    }
+  if (c.connecting && !ConnectFinished(c)) return;
+  if (!Flush(c)) return;
+  if (c.out.empty() && c.eof && !c.Carried()) return CloseConn(fd);
+  Arm(c);
+  // Room again here: the other end may read on.
+  if (!c.Carried()) return;
+  const auto p = pairs_.find(c.pair);
+  if (p == pairs_.end()) return;
+  if (Conn* other = Across(*p->second, c)) Arm(*other);
+}
+
+bool Relay::ConnectFinished(Conn& c) {
+  int error = 0;
+  socklen_t n = sizeof error;
+  if (::getsockopt(c.fd, SOL_SOCKET, SO_ERROR, &error, &n) == 0 && error == 0) {
     c.connecting = false;
+    return true;
   }
+  // Nothing answers at the game's address: it needs the relay.
+  const auto link = links_.find(c.login);
+  if (link != links_.end() && link->second->probeFd == c.fd) ProbeDone(*link->second, false);
+  else CloseConn(c.fd);
+  return false;
+}
+
+bool Relay::Flush(Conn& c) {
   while (!c.out.empty()) {
-    const ssize_t n = ::send(fd, c.out.data(), c.out.size(), MSG_NOSIGNAL);
-    if (n < 0 && (errno == EAGAIN || errno == EINTR)) break;
+    const ssize_t n = ::send(c.fd, c.out.data(), c.out.size(), MSG_NOSIGNAL);
+    if (n < 0 && (errno == EAGAIN || errno == EINTR)) return true;
     if (n <= 0) {
-      c.out.clear();
-      if (c.kind != Conn::Kind::Guest && c.kind != Conn::Kind::Host) return CloseConn(fd);
-      c.eof = true;
-      const auto p = pairs_.find(c.pair);
-      if (p != pairs_.end()) ClosePair(*p->second);
-      return;
+      WriteFailed(c);
+      return false;
     }
     c.out.erase(0, static_cast<std::size_t>(n));
   }
-  if (c.out.empty() && c.eof && c.kind != Conn::Kind::Guest && c.kind != Conn::Kind::Host) return CloseConn(fd);
-  Arm(c);
-  // Room again here: the other end may read on.
-  if (c.kind == Conn::Kind::Guest || c.kind == Conn::Kind::Host) {
-    const auto p = pairs_.find(c.pair);
-    if (p == pairs_.end()) return;
-    const int otherFd =
-        (c.kind == Conn::Kind::Guest ? p->second->hostFd : p->second->guestFd)[static_cast<std::size_t>(c.port)];
-    const auto other = conns_.find(otherFd);
-    if (other != conns_.end()) Arm(*other->second);
-  }
+  return true;
+}
+
+void Relay::WriteFailed(Conn& c) {
+  c.out.clear();
+  if (!c.Carried()) return CloseConn(c.fd);
+  c.eof = true;
+  const auto p = pairs_.find(c.pair);
+  if (p != pairs_.end()) ClosePair(*p->second);
 }
 
 void Relay::GuestControl(Conn& c, const std::string& login) {
@@ -222,31 +232,14 @@ void Relay::Carry(Conn& c) {
   if (it == pairs_.end()) return CloseConn(c.fd);
   Pair& p = *it->second;
   const int64_t now = NowMs();
-  if (c.kind == Conn::Kind::Host && c.port == kControlOffset && !p.answered && !p.closing) {
-    // The host's answer lets its guest connect the match ports. Two guests behind one
-    // address are told apart by taking turns: an answer waits while another pair from
-    // that address is still connecting its ports.
-    for (const auto& [id, q] : pairs_) {
-      if (id == p.id || q->guestAddress != p.guestAddress || !q->answered || q->closing) continue;
-      if (Incomplete(*q) && now - q->answeredMs < kAnswerTurnMs) {
-        if (!c.held && log)
-          log("relay: pair " + std::to_string(p.id) + " answered, waits for pair " + std::to_string(id));
-        c.held = true;
-        return Arm(c);
-      }
-    }
-    c.held = false;
-    p.answered = true;
-    p.answeredMs = now;
-  }
-  Refill(p, now, limits_.bytesPerSecond);
-  const int otherFd = (c.kind == Conn::Kind::Guest ? p.hostFd : p.guestFd)[static_cast<std::size_t>(c.port)];
-  const auto other = conns_.find(otherFd);
-  const std::size_t waiting = other != conns_.end() ? other->second->out.size() : c.head.size();
-  const auto room = static_cast<double>(kHeldBytes - std::min(waiting, kHeldBytes));
-  const auto max = static_cast<std::size_t>(std::min({p.budget, room, 16384.0}));
+  const bool firstAnswer = c.kind == Conn::Kind::Host && c.port == kControlOffset && !p.answered && !p.closing;
+  if (firstAnswer && AnswerWaits(c, p, now)) return Arm(c);
+  p.Refill(now, limits_.bytesPerSecond);
+  Conn* other = Across(p, c);
+  const auto room = static_cast<double>(kHeldBytes - std::min(Waiting(c, other), kHeldBytes));
+  const auto max = static_cast<std::size_t>(std::min({p.budget, room, static_cast<double>(kReadBytes)}));
   if (max == 0 && !p.closing) return Arm(c);
-  char buffer[16384];
+  char buffer[kReadBytes];
   const ssize_t n = ::read(c.fd, buffer, p.closing ? sizeof buffer : max);
   if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
   if (n <= 0) {
@@ -257,9 +250,26 @@ void Relay::Carry(Conn& c) {
   }
   p.budget -= static_cast<double>(n);
   p.lastByteMs = now;
-  if (other != conns_.end()) Send(*other->second, std::string(buffer, static_cast<std::size_t>(n)));
+  if (other) Send(*other, std::string(buffer, static_cast<std::size_t>(n)));
   else c.head.append(buffer, static_cast<std::size_t>(n));
   Arm(c);
+}
+
+bool Relay::AnswerWaits(Conn& c, Pair& p, int64_t now) {
+  // The host's answer lets its guest connect the match ports. Two guests behind one
+  // address are told apart by taking turns: an answer waits while another pair from
+  // that address is still connecting its ports.
+  for (const auto& [id, q] : pairs_) {
+    if (id == p.id || q->guestAddress != p.guestAddress || !q->answered || q->closing) continue;
+    if (!Incomplete(*q) || now - q->answeredMs >= kAnswerTurnMs) continue;
+    if (!c.held && log) log("relay: pair " + std::to_string(p.id) + " answered, waits for pair " + std::to_string(id));
+    c.held = true;
+    return true;
+  }
+  c.held = false;
+  p.answered = true;
+  p.answeredMs = now;
+  return false;
 }
 
 void Relay::ClosePair(Pair& p) {
@@ -269,21 +279,23 @@ void Relay::ClosePair(Pair& p) {
   // What either game sent before the close still goes: the last messages of a match
   // (full time, a quit) travel on other connections than the one that closed first.
   for (std::size_t k = 0; k < kRelayPorts; ++k) {
-    for (const bool fromGuest : {true, false}) {
-      const auto from = conns_.find(fromGuest ? p.guestFd[k] : p.hostFd[k]);
-      if (from == conns_.end() || from->second->eof) continue;
-      const auto to = conns_.find(fromGuest ? p.hostFd[k] : p.guestFd[k]);
-      char buffer[16384];
-      ssize_t n = 0;
-      while ((n = ::read(from->first, buffer, sizeof buffer)) > 0) {
-        if (to != conns_.end()) to->second->out.append(buffer, static_cast<std::size_t>(n));
-      }
-      if (n == 0) from->second->eof = true;
-    }
+    Drain(p.guestFd[k], p.hostFd[k]);
+    Drain(p.hostFd[k], p.guestFd[k]);
   }
-  for (std::size_t k = 0; k < kRelayPorts; ++k)
-    for (const int fd : {p.guestFd[k], p.hostFd[k]})
-      if (conns_.count(fd)) OnWritable(fd);
+  for (const int fd : p.Fds())
+    if (conns_.count(fd)) OnWritable(fd);
+}
+
+void Relay::Drain(int fromFd, int toFd) {
+  const auto from = conns_.find(fromFd);
+  if (from == conns_.end() || from->second->eof) return;
+  const auto to = conns_.find(toFd);
+  char buffer[kReadBytes];
+  ssize_t n = 0;
+  while ((n = ::read(fromFd, buffer, sizeof buffer)) > 0) {
+    if (to != conns_.end()) to->second->out.append(buffer, static_cast<std::size_t>(n));
+  }
+  if (n == 0) from->second->eof = true;
 }
 
 void Relay::CloseConn(int fd) {
@@ -303,7 +315,7 @@ void Relay::CloseConn(int fd) {
   } else if (c->kind == Conn::Kind::Probe) {
     const auto link = links_.find(c->login);
     if (link != links_.end() && link->second->probeFd == fd) link->second->probeFd = -1;
-  } else if (c->kind == Conn::Kind::Guest || c->kind == Conn::Kind::Host) {
+  } else if (c->Carried()) {
     const auto p = pairs_.find(c->pair);
     if (p != pairs_.end()) {
       auto& slot =
@@ -311,59 +323,6 @@ void Relay::CloseConn(int fd) {
       if (slot == fd) slot = -1;
       ClosePair(*p->second);
     }
-  }
-}
-
-void Relay::Tick() {
-  const int64_t now = NowMs();
-  std::vector<int> silent;
-  for (const auto& [fd, c] : conns_)
-    if (c->kind == Conn::Kind::Unknown && now - c->openedMs > kFirstBytesMs) silent.push_back(fd);
-  for (const int fd : silent) CloseConn(fd);
-  std::vector<std::string> gone, unanswered;
-  for (const auto& [login, link] : links_) {
-    if (now - link->lastSeenMs > limits_.linkIdleSeconds * 1000) gone.push_back(login);
-    else if (!link->relayed && now - link->probeMs > kProbeMs) unanswered.push_back(login);
-  }
-  for (const auto& login : unanswered) ProbeDone(*links_.at(login), false);
-  for (const auto& login : gone) CloseConn(links_.at(login)->fd);
-  std::erase_if(tokens_, [&](const auto& t) { return now - t.second.atMs > kTokenMs; });
-  std::vector<int64_t> finished;
-  for (auto& [id, p] : pairs_) {
-    if (!p->closing) {
-      bool late = now - p->lastByteMs > limits_.idleSeconds * 1000;
-      for (std::size_t k = 0; k < kRelayPorts; ++k)
-        late = late || (p->guestFd[k] >= 0 && p->hostFd[k] < 0 && now - p->openedMs[k] > kDialOutMs);
-      if (late) ClosePair(*p);
-    }
-    if (p->closing) {
-      bool written = true;
-      for (std::size_t k = 0; k < kRelayPorts; ++k)
-        for (const int fd : {p->guestFd[k], p->hostFd[k]})
-          if (const auto c = conns_.find(fd); c != conns_.end() && !c->second->out.empty()) written = false;
-      if (written || now - p->closingMs > kClosingMs) finished.push_back(id);
-      continue;
-    }
-    Refill(*p, now, limits_.bytesPerSecond);
-    for (std::size_t k = 0; k < kRelayPorts; ++k)
-      for (const int fd : {p->guestFd[k], p->hostFd[k]})
-        if (const auto c = conns_.find(fd); c != conns_.end()) {
-          c->second->held = false;  // its turn is looked at again when it reads
-          Arm(*c->second);
-        }
-  }
-  for (const int64_t id : finished) {
-    const auto it = pairs_.find(id);
-    if (it == pairs_.end()) continue;
-    std::vector<int> fds;
-    for (std::size_t k = 0; k < kRelayPorts; ++k) {
-      fds.push_back(it->second->guestFd[k]);
-      fds.push_back(it->second->hostFd[k]);
-    }
-    if (log) log("relay: pair " + std::to_string(id) + " closed");
-    pairs_.erase(it);
-    for (const int fd : fds)
-      if (fd >= 0) CloseConn(fd);
   }
 }
 

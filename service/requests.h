@@ -17,7 +17,7 @@ namespace service {
 
 using Params = std::multimap<std::string, std::string>;  // decoded query keys and values
 
-inline constexpr int64_t kScoreWaitWindowSeconds = 24 * 60 * 60;
+inline constexpr int64_t kScoreWaitWindowSeconds = int64_t{24} * 60 * 60;
 inline constexpr int kLoginScoresPerMinute = 3;
 inline constexpr int kAddressScoresPerMinute = 10;
 inline constexpr int kPrefixScoresPerMinute = 20;

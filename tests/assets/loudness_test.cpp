@@ -92,11 +92,11 @@ TEST(Loudness, PeaksOfARecordingCountFullScaleAndFindTheTruePeak) {
     double samplePeak, truePeak;
   } cases[] = {{false, 0, -9.03, -6.0}, {true, 1, 0.0, 0.2}};  // a lone click overshoots between samples
   for (const auto& c : cases) {
-    std::vector<int16_t> frames(2 * 44100);
+    std::vector<int16_t> frames(std::size_t{2} * 44100);
     for (std::size_t i = 0; i < 44100; ++i)
       frames[2 * i] = frames[2 * i + 1] =
           static_cast<int16_t>(std::lround(16384 * std::sin(std::numbers::pi / 2 * double(i) + std::numbers::pi / 4)));
-    if (c.click) frames[2 * 22050] = 32767;
+    if (c.click) frames[std::size_t{2} * 22050] = 32767;
     const uint32_t bytes = static_cast<uint32_t>(frames.size() * 2);
     FILE* f = std::fopen(wav.c_str(), "wb");
     ASSERT_NE(f, nullptr);

@@ -88,7 +88,7 @@ TEST(SoundManifest, ReportsEveryMistakeWithItsLine) {
 }
 
 TEST(SoundManifest, RefusesNamesTheGameWouldConfuse) {
-  auto entries = [](std::vector<std::string> names) {
+  auto entries = [](const std::vector<std::string>& names) {
     std::vector<soundgen::Entry> e;
     for (auto& n : names) {
       e.emplace_back();
@@ -116,7 +116,7 @@ TEST(SeamlessLoop, TheEndRunsOnIntoTheStartWithoutAJump) {
   // Noise with a low hum whose period does not fit the length: the raw wrap clicks.
   std::mt19937 random(7);
   std::uniform_real_distribution<float> noise(-0.005f, 0.005f);
-  std::vector<float> s(3 * soundgen::kSampleRate);
+  std::vector<float> s(std::size_t{3} * soundgen::kSampleRate);
   for (std::size_t i = 0; i < s.size(); ++i) {
     s[i] = 0.6f * float(std::sin(2 * std::numbers::pi * 3.3 * double(i) / soundgen::kSampleRate)) + noise(random);
   }

@@ -213,7 +213,7 @@ TEST_F(Buffering, ThePlayersKeysWinOneByOne) {
     }
     const Outcome o = Open(conf, false);
     // The device reports whole periods per second: 44100 / 43 reads back as 1025 frames.
-    EXPECT_NEAR(o.periodFrames, c.periodFrames, c.periodFrames / 100) << c.where << ": " << c.text;
+    EXPECT_NEAR(o.periodFrames, c.periodFrames, c.periodFrames / 100.0) << c.where << ": " << c.text;
     EXPECT_EQ(o.periods, c.periods ? c.periods : ours) << c.where << ": " << c.text;
   }
 }

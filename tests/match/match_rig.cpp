@@ -31,7 +31,10 @@ MatchRig::MatchRig(const RigOptions& options) {
   sim_options.seed = options.seed;
   sim_options.noRender = !options.listen;
   platform::AudioTap tap;
-  if (options.listen) tap = [this](const int16_t* s, int frames) { audio.insert(audio.end(), s, s + frames * 2); };
+  if (options.listen)
+    tap = [this](const int16_t* s, int frames) {
+      audio.insert(audio.end(), s, s + static_cast<std::ptrdiff_t>(frames) * 2);
+    };
   sim = std::make_unique<Sim>(
       sim_options,
       [this](const std::string& line) {

@@ -64,7 +64,9 @@ class PartnerRandomKeys : public PartnerMatch, public ::testing::WithParamInterf
     int shown = 0;
     for (auto it = p.lines.rbegin(); it != p.lines.rend() && shown < 60; ++it) {
       if (it->ev == "state" || it->ev == "release" || it->ev == "stop") continue;
-      text = it->ev + " " + it->Str("name") + it->Str("text") + it->Str("channel") + "\n" + text;
+      std::string line = it->ev;
+      line.append(" ").append(it->Str("name")).append(it->Str("text")).append(it->Str("channel")).append("\n");
+      text.insert(0, line);
       ++shown;
     }
     return text;

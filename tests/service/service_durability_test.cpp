@@ -30,6 +30,45 @@ std::set<std::string> StoredLogins(const std::string& db, const std::string& tab
   return logins;
 }
 
+// Eight writers, each login used once, so every acknowledged "0" names one row.
+struct Burst {
+  int port = 0;
+  std::mutex mutex;
+  std::vector<std::string> acknowledged, registered;
+  std::atomic<int> failed{0};
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> writers;
+
+  void Start() {
+    writers.reserve(8);
+    for (int w = 0; w < 8; ++w) writers.emplace_back([this, w] { Write(w); });
+  }
+
+  void Write(int w) {
+    for (int i = 0; !stop && failed == 0; ++i) {
+      const std::string login = "w" + std::to_string(w) + "n" + std::to_string(i);
+      if (login.size() > 6) break;
+      // A score counts for a login that has waited from the same address.
+      const auto waited = kvtest::RawGet(port, kvtest::WaitTarget(login, "inst-" + login, "W", "W"));
+      if (!waited.ok) {
+        ++failed;
+        break;
+      }
+      if (waited.body == "0") {
+        std::lock_guard lock(mutex);
+        registered.push_back(login);
+      }
+      const auto r = kvtest::RawGet(port, kvtest::ScoreTarget("top1.php", login, "2"));
+      if (r.ok && r.status == 200 && r.body == "0") {
+        std::lock_guard lock(mutex);
+        acknowledged.push_back(login);
+      } else if (!r.ok) {
+        ++failed;
+      }
+    }
+  }
+};
+
 TEST(ServiceDurability, AcknowledgedScoresAndLoginsSurviveAKillDuringABurst) {
   kvtest::TempDir dir;
   const std::string db = dir.path() + "/kickvox.db";
@@ -37,52 +76,24 @@ TEST(ServiceDurability, AcknowledgedScoresAndLoginsSurviveAKillDuringABurst) {
   // The burst comes from one address: no limit of scores or new logins here.
   ASSERT_TRUE(service.Start(db, {"--address-scores-per-minute", "0", "--prefix-scores-per-minute", "0",
                                  "--new-logins-per-address-hour", "0", "--new-logins-per-prefix-hour", "0"}));
-  const int port = service.port();
-
-  // Eight writers, each login used once, so every acknowledged "0" names one row.
-  std::mutex mutex;
-  std::vector<std::string> acknowledged, registered;
-  std::atomic<int> failed{0};
-  std::atomic<bool> stop{false};
-  std::vector<std::thread> writers;
-  for (int w = 0; w < 8; ++w) {
-    writers.emplace_back([&, w] {
-      for (int i = 0; !stop && failed == 0; ++i) {
-        const std::string login = "w" + std::to_string(w) + "n" + std::to_string(i);
-        if (login.size() > 6) break;
-        // A score counts for a login that has waited from the same address.
-        const auto waited = kvtest::RawGet(port, kvtest::WaitTarget(login, "inst-" + login, "W", "W"));
-        if (!waited.ok) {
-          ++failed;
-          break;
-        }
-        if (waited.body == "0") {
-          std::lock_guard lock(mutex);
-          registered.push_back(login);
-        }
-        const auto r = kvtest::RawGet(port, kvtest::ScoreTarget("top1.php", login, "2"));
-        if (r.ok && r.status == 200 && r.body == "0") {
-          std::lock_guard lock(mutex);
-          acknowledged.push_back(login);
-        } else if (!r.ok) {
-          ++failed;
-        }
-      }
-    });
-  }
+  Burst burst;
+  burst.port = service.port();
+  burst.Start();
   // Kill once the burst is well under way, while requests are in flight.
   for (int i = 0; i < 400; ++i) {
     {
-      std::lock_guard lock(mutex);
-      if (acknowledged.size() >= 150) break;
+      std::lock_guard lock(burst.mutex);
+      if (burst.acknowledged.size() >= 150) break;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   service.Kill();
-  for (auto& t : writers) t.join();
-  stop = true;
+  for (auto& t : burst.writers) t.join();
+  burst.stop = true;
+  const std::vector<std::string>& acknowledged = burst.acknowledged;
+  const std::vector<std::string>& registered = burst.registered;
   ASSERT_GE(acknowledged.size(), 150u);
-  EXPECT_GT(failed.load(), 0) << "the kill should have cut requests off";
+  EXPECT_GT(burst.failed.load(), 0) << "the kill should have cut requests off";
 
   // The restarted service opens the file and still has every acknowledged score.
   ASSERT_TRUE(service.Start(db)) << service.Log();

@@ -110,12 +110,13 @@ TEST_F(ManyLoginsTest, LongListsEndOnAWholeRecord) {
   ASSERT_TRUE(list.starts_with("0|"));
   EXPECT_EQ(list.back(), '|');
   // Every record is whole: login, then both 99-byte names.
+  const std::string names = "^" + name + "^" + name;
   std::size_t records = 0;
   for (std::size_t at = 2; at < list.size(); ++records) {
     const auto end = list.find('|', at);
     const std::string record = list.substr(at, end - at);
     const auto caret = record.find('^');
-    EXPECT_EQ(record.substr(caret), "^" + name + "^" + name) << record;
+    EXPECT_EQ(record.substr(caret), names) << record;
     at = end + 1;
   }
   EXPECT_GT(records, 40u);

@@ -12,6 +12,7 @@ TEST(Random, ClassicSequenceFromSeed) {
 TEST(Random, SameSeedSameDrawsAndRange) {
   RandomSeed(12345);
   std::vector<int> first;
+  first.reserve(1000);
   for (int i = 0; i < 1000; ++i) first.push_back(Random());
   RandomSeed(12345);
   for (int i = 0; i < 1000; ++i) {

@@ -5,6 +5,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <stdexcept>
+
 namespace kvtest {
 
 FakeHttp::FakeHttp(Answer answer) : answer_(std::move(answer)) {
@@ -13,9 +15,11 @@ FakeHttp::FakeHttp(Answer answer) : answer_(std::move(answer)) {
   a.sin_family = AF_INET;
   a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t n = sizeof a;
-  ::bind(fd_, reinterpret_cast<sockaddr*>(&a), n);
-  ::listen(fd_, 8);
-  ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &n);
+  if (::bind(fd_, reinterpret_cast<sockaddr*>(&a), n) != 0 || ::listen(fd_, 8) != 0 ||
+      ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &n) != 0) {
+    ::close(fd_);
+    throw std::runtime_error("the stand-in service cannot listen on a loopback port");
+  }
   port_ = ntohs(a.sin_port);
   thread_ = std::thread([this] { Serve(); });
 }

@@ -137,64 +137,79 @@ int64_t TraceLine::Int(const std::string& key) const {
   return it == fields.end() ? -999999 : std::strtoll(it->second.c_str(), nullptr, 10);
 }
 
-// Flat JSON objects as the trace writes them; the fields of a nested object (the
-// "state" object's included) are lifted to the top, a list is kept raw.
-TraceLine ParseTraceLine(const std::string& line) {
-  TraceLine t;
+namespace {
+
+// A cursor over one trace line, reading it a token at a time.
+struct TraceReader {
+  const std::string& line;
   std::size_t i = 0;
-  auto skip = [&] {
+
+  [[nodiscard]] bool At(char c) const { return i < line.size() && line[i] == c; }
+
+  void SkipSeparators() {
     while (i < line.size() && (line[i] == ' ' || line[i] == ',' || line[i] == '{' || line[i] == '}')) ++i;
-  };
-  auto readString = [&] {
+  }
+
+  // A quoted string with its escapes undone; the cursor stands on its opening quote.
+  std::string String() {
     std::string s;
-    ++i;  // opening quote
-    while (i < line.size() && line[i] != '"') {
+    ++i;
+    for (; i < line.size() && line[i] != '"'; ++i) {
       if (line[i] == '\\' && i + 1 < line.size()) {
         ++i;
         s += line[i] == 'n' ? '\n' : line[i];
       } else {
         s += line[i];
       }
-      ++i;
     }
     ++i;
     return s;
-  };
-  while (true) {
-    skip();
-    if (i >= line.size() || line[i] != '"') break;
-    std::string key = readString();
-    if (i < line.size() && line[i] == ':') ++i;
-    if (i < line.size() && line[i] == '"') {
-      t.fields[key] = readString();
-    } else if (i < line.size() && line[i] == '{') {
-      ++i;  // descend: nested fields join the top level
-      continue;
-    } else if (i < line.size() && line[i] == '[') {
-      // A list is kept raw, brackets and quotes included.
-      const std::size_t start = i;
-      int depth = 0;
-      bool quoted = false;
-      for (; i < line.size(); ++i) {
-        const char c = line[i];
-        if (quoted) {
-          if (c == '\\') ++i;
-          else if (c == '"') quoted = false;
-        } else if (c == '"') {
-          quoted = true;
-        } else if (c == '[') {
-          ++depth;
-        } else if (c == ']' && --depth == 0) {
-          ++i;
-          break;
-        }
+  }
+
+  // A list as it stands, brackets and quotes included.
+  std::string RawList() {
+    const std::size_t start = i;
+    int depth = 0;
+    bool quoted = false;
+    for (; i < line.size(); ++i) {
+      const char c = line[i];
+      if (quoted) {
+        if (c == '\\') ++i;
+        else if (c == '"') quoted = false;
+      } else if (c == '"') {
+        quoted = true;
+      } else if (c == '[') {
+        ++depth;
+      } else if (c == ']' && --depth == 0) {
+        ++i;
+        break;
       }
-      t.fields[key] = line.substr(start, i - start);
-    } else {
-      std::size_t start = i;
-      while (i < line.size() && line[i] != ',' && line[i] != '}') ++i;
-      t.fields[key] = line.substr(start, i - start);
     }
+    return line.substr(start, i - start);
+  }
+
+  // A number, true or null: up to the next comma or closing brace.
+  std::string Bare() {
+    const std::size_t start = i;
+    while (i < line.size() && line[i] != ',' && line[i] != '}') ++i;
+    return line.substr(start, i - start);
+  }
+};
+
+}  // namespace
+
+// Flat JSON objects as the trace writes them; the fields of a nested object (the
+// "state" object's included) are lifted to the top, a list is kept raw.
+TraceLine ParseTraceLine(const std::string& line) {
+  TraceLine t;
+  TraceReader r{line};
+  for (r.SkipSeparators(); r.At('"'); r.SkipSeparators()) {
+    const std::string key = r.String();
+    if (r.At(':')) ++r.i;
+    if (r.At('{')) ++r.i;  // descend: nested fields join the top level
+    else if (r.At('"')) t.fields[key] = r.String();
+    else if (r.At('[')) t.fields[key] = r.RawList();
+    else t.fields[key] = r.Bare();
   }
   t.ev = t.Str("ev");
   t.t = t.Int("t");

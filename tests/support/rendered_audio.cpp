@@ -16,8 +16,9 @@ void RenderedAudio::SetUp() {
   platform::VirtualReset(dir.path(), 1);
   game.gameDir = dir.path();
   ASSERT_TRUE(SoundInit());
-  platform::VirtualSetAudioTap(
-      [](const int16_t* s, int frames) { captured.insert(captured.end(), s, s + frames * 2); });
+  platform::VirtualSetAudioTap([](const int16_t* s, int frames) {
+    captured.insert(captured.end(), s, s + static_cast<std::ptrdiff_t>(frames) * 2);
+  });
 }
 
 void RenderedAudio::TearDown() {

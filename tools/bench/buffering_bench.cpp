@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -25,11 +26,11 @@ namespace {
 // 1.5 s of a rough tone, so the mixer has real samples to resample and filter.
 std::vector<int16_t> Tone(int channels, int rate, double hz) {
   const int frames = rate * 3 / 2;
-  std::vector<int16_t> out(static_cast<std::size_t>(frames * channels));
+  std::vector<int16_t> out(static_cast<std::size_t>(frames) * static_cast<std::size_t>(channels));
+  std::size_t at = 0;
   for (int i = 0; i < frames; ++i)
     for (int c = 0; c < channels; ++c)
-      out[static_cast<std::size_t>(i * channels + c)] =
-          static_cast<int16_t>(6000 * std::sin(2 * M_PI * hz * i / rate) + (std::rand() % 2000) - 1000);
+      out[at++] = static_cast<int16_t>(6000 * std::sin(2 * M_PI * hz * i / rate) + (std::rand() % 2000) - 1000);
   return out;
 }
 
@@ -39,19 +40,64 @@ double ProcessCpuSeconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
+struct BenchOptions {
+  int seconds = 20, flat = 10, spatial = 10, cpuSeconds = 10;
+};
+
+// Every option takes a number; an option not named here is passed over with its number.
+struct OptionRule {
+  std::string_view name;
+  void (*take)(BenchOptions& o, int n);
+};
+constexpr OptionRule kOptionRules[] = {
+    {"--seconds", [](BenchOptions& o, int n) { o.seconds = n; }},
+    {"--voices",
+     [](BenchOptions& o, int n) {
+       o.flat = n - n / 2;
+       o.spatial = n / 2;
+     }},
+    {"--flat", [](BenchOptions& o, int n) { o.flat = n; }},
+    {"--spatial", [](BenchOptions& o, int n) { o.spatial = n; }},
+    {"--cpu-seconds", [](BenchOptions& o, int n) { o.cpuSeconds = n; }},
+};
+
+BenchOptions ParseArgs(int argc, char** argv) {
+  BenchOptions o;
+  for (int i = 1; i + 1 < argc; i += 2)
+    for (const OptionRule& rule : kOptionRules)
+      if (rule.name == argv[i]) rule.take(o, std::atoi(argv[i + 1]));
+  return o;
+}
+
+// flat stereo voices played as they are, then spatial mono ones placed around the
+// listener, all looping.
+std::vector<platform::AudioBuffer*> StartVoices(int flat, int spatial) {
+  std::vector<platform::AudioBuffer*> live;
+  for (int v = 0; v < flat + spatial; ++v) {
+    const bool placed = v >= flat;
+    const int channels = placed ? 1 : 2;
+    const std::vector<int16_t> pcm = Tone(channels, 22050, 200 + 37 * v);
+    const platform::WaveFormat f{1,
+                                 static_cast<uint16_t>(channels),
+                                 22050,
+                                 static_cast<uint32_t>(22050 * 2 * channels),
+                                 static_cast<uint16_t>(2 * channels),
+                                 16};
+    platform::AudioBuffer* a = platform::AudioCreate("voice", f, reinterpret_cast<const uint8_t*>(pcm.data()),
+                                                     static_cast<uint32_t>(pcm.size() * 2), placed);
+    if (!a) continue;
+    if (placed) platform::AudioSetPosition(a, static_cast<float>(v % 7) - 3, 0, 2);
+    else platform::AudioSetPan(a, (v * 1000) % 8000 - 4000);
+    platform::AudioStart(a, true);
+    live.push_back(a);
+  }
+  return live;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  int seconds = 20, flat = 10, spatial = 10, cpuSeconds = 10;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    const std::string arg = argv[i];
-    const int n = std::atoi(argv[i + 1]);
-    if (arg == "--seconds") seconds = n;
-    if (arg == "--voices") flat = n - n / 2, spatial = n / 2;
-    if (arg == "--flat") flat = n;
-    if (arg == "--spatial") spatial = n;
-    if (arg == "--cpu-seconds") cpuSeconds = n;
-  }
+  const auto [seconds, flat, spatial, cpuSeconds] = ParseArgs(argc, argv);
   setenv("ALSOFT_DRIVERS", "null", 0);
   std::string dir = (fs::temp_directory_path() / "kickvox-bench-al-XXXXXX").string();
   if (!mkdtemp(dir.data())) return 1;
@@ -73,25 +119,7 @@ int main(int argc, char** argv) {
   // period queued behind the others: at most periods x period until it is heard.
   std::printf("key-to-ear configured: at most %.1f ms (goal <= 15 ms)\n", periodMs * b.periods);
 
-  std::vector<platform::AudioBuffer*> live;
-  for (int v = 0; v < flat + spatial; ++v) {
-    const bool placed = v >= flat;
-    const int channels = placed ? 1 : 2;
-    const std::vector<int16_t> pcm = Tone(channels, 22050, 200 + 37 * v);
-    const platform::WaveFormat f{1,
-                                 static_cast<uint16_t>(channels),
-                                 22050,
-                                 static_cast<uint32_t>(22050 * 2 * channels),
-                                 static_cast<uint16_t>(2 * channels),
-                                 16};
-    platform::AudioBuffer* a = platform::AudioCreate("voice", f, reinterpret_cast<const uint8_t*>(pcm.data()),
-                                                     static_cast<uint32_t>(pcm.size() * 2), placed);
-    if (!a) continue;
-    if (placed) platform::AudioSetPosition(a, static_cast<float>(v % 7) - 3, 0, 2);
-    else platform::AudioSetPan(a, (v * 1000) % 8000 - 4000);
-    platform::AudioStart(a, true);
-    live.push_back(a);
-  }
+  const std::vector<platform::AudioBuffer*> live = StartVoices(flat, spatial);
 
   // The library alone: this thread only sleeps, so the process's time is the mixer's.
   const double cpuBefore = ProcessCpuSeconds();

@@ -122,9 +122,10 @@ double LibraryCeiling(int flat, int spatial, double gameSeconds, bool pairs = tr
   alcMakeContextCurrent(context);
   alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
   const int rate = 22050, frames = rate * 2;
-  std::vector<int16_t> mono(frames), left(frames * 2, 0), right(frames * 2, 0);
-  for (int i = 0; i < frames; ++i) {
-    mono[i] = static_cast<int16_t>(8000 * std::sin(2 * M_PI * 300 * i / rate));
+  const auto count = static_cast<std::size_t>(frames);
+  std::vector<int16_t> mono(count), left(count * 2, 0), right(count * 2, 0);
+  for (std::size_t i = 0; i < count; ++i) {
+    mono[i] = static_cast<int16_t>(8000 * std::sin(2 * M_PI * 300 * static_cast<double>(i) / rate));
     left[i * 2] = right[i * 2 + 1] = mono[i];
   }
   std::vector<ALuint> buffers(3), sources;
@@ -151,7 +152,7 @@ double LibraryCeiling(int flat, int spatial, double gameSeconds, bool pairs = tr
     if (pairs) add(buffers[2], true, 0);
   }
   for (int i = 0; i < spatial; ++i) add(buffers[0], false, static_cast<float>(i % 5) - 2);
-  std::vector<int16_t> chunk(4410 * 2);
+  std::vector<int16_t> chunk(std::size_t{4410} * 2);
   const long long total = static_cast<long long>(gameSeconds * 44100);
   const auto start = Clock::now();
   for (long long done = 0; done < total; done += 4410) alcRenderSamplesSOFT(device, chunk.data(), 4410);

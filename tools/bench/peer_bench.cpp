@@ -89,14 +89,13 @@ double Percentile(std::vector<double> v, double p) {
   return v[std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size())))];
 }
 
-}  // namespace
-
-int main() {
-  // The ports: a free range of two, chosen before the guest exists.
+// The guest in a process of its own; it waits for the port range on the pipe whose write
+// end (toGuest) stays here.
+pid_t StartGuest(int& toGuest) {
   int fds[2];
-  if (pipe(fds) != 0) return 1;
+  if (pipe(fds) != 0) return -1;
   const pid_t child = fork();
-  if (child < 0) return 1;
+  if (child < 0) return -1;
   if (child == 0) {
     close(fds[1]);
     int portBase = 0;
@@ -104,50 +103,58 @@ int main() {
     _exit(RunGuest(portBase));
   }
   close(fds[0]);
+  toGuest = fds[1];
+  return child;
+}
 
-  HostRun h;
-  int portBase = 0;
-  for (int base = 30000 + getpid() % 500 * 20; base < 60000 && !portBase; base += 20) {
+// Both ball ports listening on the first free range of the two; 0 when none was free.
+int ListenOnFreePorts(HostRun& h) {
+  for (int base = 30000 + getpid() % 500 * 20; base < 60000; base += 20) {
     for (int i = 0; i < 2; ++i) {
       platform::PeerDestroy(h.servers[i]);
       h.servers[i] = platform::PeerCreate(kHostTag);
     }
     if (platform::PeerListen(h.servers[0], "127.0.0.1", static_cast<uint16_t>(base + kGuestSendsBall), 5) &&
         platform::PeerListen(h.servers[1], "127.0.0.1", static_cast<uint16_t>(base + kHostSendsBall), 5))
-      portBase = base;
+      return base;
   }
-  if (!portBase || write(fds[1], &portBase, sizeof portBase) != sizeof portBase) {
-    std::fprintf(stderr, "host: no free ports\n");
-    return 1;
-  }
-  for (int i = 0; i < 2; ++i) h.sockets[i] = platform::PeerCreate(kHostTag);
+  return 0;
+}
 
-  bool started = false;
-  platform::PeerSetHandler([&](platform::PeerSocket* s, platform::PeerEvent e) {
-    if (e == platform::PeerEvent::Close) {
-      std::fprintf(stderr, "host: the guest closed after %d messages\n", h.sent);
+void AcceptGuest(HostRun& h, platform::PeerSocket* server) {
+  for (int i = 0; i < 2; ++i)
+    if (server == h.servers[i] && !platform::PeerAccept(server, h.sockets[i])) {
+      std::fprintf(stderr, "host: accept failed\n");
       h.failed = true;
     }
-    if (e == platform::PeerEvent::Accept) {
-      for (int i = 0; i < 2; ++i)
-        if (s == h.servers[i] && !platform::PeerAccept(s, h.sockets[i])) {
-          std::fprintf(stderr, "host: accept failed\n");
-          h.failed = true;
-        }
+}
+
+// The guest's answers: each must name the player just sent; the next goes at once.
+void TakeAnswers(HostRun& h, platform::PeerSocket* s) {
+  const Clock::time_point now = Clock::now();
+  for (const PeerMessage& m : ReadBall(s, true)) {
+    if (m.op != PeerOp::Ball || m.number != h.expected) {
+      std::fprintf(stderr, "host: answer %s for player %d\n", m.text.c_str(), h.expected);
+      h.failed = true;
       return;
     }
-    if (e != platform::PeerEvent::Receive || s != h.sockets[0]) return;
-    const Clock::time_point now = Clock::now();
-    for (const PeerMessage& m : ReadBall(s, true)) {
-      if (m.op != PeerOp::Ball || m.number != h.expected) {
-        std::fprintf(stderr, "host: answer %s for player %d\n", m.text.c_str(), h.expected);
-        h.failed = true;
-        return;
-      }
-      if (h.sent > kWarmUp) h.micros.push_back(std::chrono::duration<double, std::micro>(now - h.sentAt).count());
-      if (h.sent < kWarmUp + kMeasured) SendNext(h);
-    }
-  });
+    if (h.sent > kWarmUp) h.micros.push_back(std::chrono::duration<double, std::micro>(now - h.sentAt).count());
+    if (h.sent < kWarmUp + kMeasured) SendNext(h);
+  }
+}
+
+void OnHostEvent(HostRun& h, platform::PeerSocket* s, platform::PeerEvent e) {
+  if (e == platform::PeerEvent::Close) {
+    std::fprintf(stderr, "host: the guest closed after %d messages\n", h.sent);
+    h.failed = true;
+  }
+  if (e == platform::PeerEvent::Accept) AcceptGuest(h, s);
+  else if (e == platform::PeerEvent::Receive && s == h.sockets[0]) TakeAnswers(h, s);
+}
+
+// Serves the sockets until every measured answer is in, something failed, or two minutes passed.
+void Serve(HostRun& h) {
+  bool started = false;
   const Clock::time_point deadline = Clock::now() + std::chrono::seconds(120);
   while (!h.failed && static_cast<int>(h.micros.size()) < kMeasured && Clock::now() < deadline) {
     if (!started && platform::PeerAddress(h.sockets[0]) != "" && platform::PeerAddress(h.sockets[1]) != "") {
@@ -156,13 +163,9 @@ int main() {
     }
     platform::PeerServeEvents(started ? 100 : 10);
   }
-  for (int i = 0; i < 2; ++i) {
-    platform::PeerDestroy(h.sockets[i]);
-    platform::PeerDestroy(h.servers[i]);
-  }
-  close(fds[1]);
-  int status = 0;
-  waitpid(child, &status, 0);
+}
+
+int Report(const HostRun& h) {
   if (h.failed || static_cast<int>(h.micros.size()) < kMeasured) {
     std::printf("ball round trip: failed after %zu messages\n", h.micros.size());
     return 1;
@@ -175,4 +178,29 @@ int main() {
       kMeasured, Percentile(h.micros, 0.50) / 1000, Percentile(h.micros, 0.99) / 1000, Percentile(h.micros, 1.0) / 1000,
       sum / kMeasured / 1000);
   return 0;
+}
+
+}  // namespace
+
+int main() {
+  int toGuest = -1;
+  const pid_t child = StartGuest(toGuest);
+  if (child < 0) return 1;
+  HostRun h;
+  const int portBase = ListenOnFreePorts(h);
+  if (!portBase || write(toGuest, &portBase, sizeof portBase) != sizeof portBase) {
+    std::fprintf(stderr, "host: no free ports\n");
+    return 1;
+  }
+  for (int i = 0; i < 2; ++i) h.sockets[i] = platform::PeerCreate(kHostTag);
+  platform::PeerSetHandler([&](platform::PeerSocket* s, platform::PeerEvent e) { OnHostEvent(h, s, e); });
+  Serve(h);
+  for (int i = 0; i < 2; ++i) {
+    platform::PeerDestroy(h.sockets[i]);
+    platform::PeerDestroy(h.servers[i]);
+  }
+  close(toGuest);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return Report(h);
 }

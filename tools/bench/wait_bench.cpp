@@ -114,7 +114,8 @@ int main() {
   to.sin_family = AF_INET;
   to.sin_port = htons(static_cast<uint16_t>(PortOf(deaf)));
   ::inet_pton(AF_INET, "127.0.0.4", &to.sin_addr);
-  ::connect(filler, reinterpret_cast<sockaddr*>(&to), sizeof to);
+  if (::connect(filler, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0)
+    std::printf("(the queue could not be filled: the next line may time a refusal instead)\n");
   Report("peer connect, partner's port never answers", [&] {
     platform::PeerSocket* s = platform::PeerCreate(0);
     const bool ok = platform::PeerConnect(s, "127.0.0.4", static_cast<uint16_t>(PortOf(deaf)), "");

@@ -112,8 +112,8 @@ void Sim::Run(const ScriptCommand& c) {
 
 void Sim::RunCommand(const ScriptCommand& c) {
   switch (c.kind) {
-    case CommandKind::None: break;
-    case CommandKind::Hold: break;
+    case CommandKind::None:
+    case CommandKind::Hold: break;  // a held key waits in Run
     case CommandKind::Tick:
       for (int64_t i = 0; i < c.count && !Ended(); ++i) Tick();
       break;

@@ -89,14 +89,15 @@ double IntegratedLoudness(const std::vector<float>& samples, double fs) {
 double TruePeakDb(const std::vector<float>& s) {
   // 4x oversampling with a windowed-sinc interpolator (16 taps a phase).
   constexpr int kPhases = 4, kTaps = 16;
+  constexpr int kHalfTaps = kTaps / 2;  // taps on each side of the point
   double peak = 0;
   for (float v : s) peak = std::max(peak, std::fabs(static_cast<double>(v)));
   double h[kPhases][kTaps];
   for (int p = 1; p < kPhases; ++p)
     for (int t = 0; t < kTaps; ++t) {
-      const double x = (t - kTaps / 2 + 1) - static_cast<double>(p) / kPhases;
+      const double x = (t - kHalfTaps + 1) - static_cast<double>(p) / kPhases;
       const double sinc = std::sin(std::numbers::pi * x) / (std::numbers::pi * x);
-      const double w = 0.5 + 0.5 * std::cos(std::numbers::pi * x / (kTaps / 2));
+      const double w = 0.5 + 0.5 * std::cos(std::numbers::pi * x / kHalfTaps);
       h[p][t] = sinc * w;
     }
   const auto n = static_cast<std::ptrdiff_t>(s.size());
@@ -104,7 +105,7 @@ double TruePeakDb(const std::vector<float>& s) {
     for (int p = 1; p < kPhases; ++p) {
       double y = 0;
       for (int t = 0; t < kTaps; ++t) {
-        const std::ptrdiff_t j = i + t - kTaps / 2 + 1;
+        const std::ptrdiff_t j = i + t - kHalfTaps + 1;
         if (j >= 0 && j < n) y += h[p][t] * s[static_cast<std::size_t>(j)];
       }
       peak = std::max(peak, std::fabs(y));

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "game/audio/plain_waves.h"
@@ -92,91 +93,72 @@ bool ParseArgs(int argc, char** argv, Options& o) {
   return !o.manifest.empty() && !o.out.empty();
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  Options opt;
-  if (!ParseArgs(argc, argv, opt)) {
-    std::fprintf(stderr, "usage: kickvox-soundgen --manifest FILE --out GAME_DIR [--jobs N] [--force] [--report]\n");
-    return 2;
-  }
-  const std::string text = ReadAll(opt.manifest);
-  if (text.empty()) {
-    std::fprintf(stderr, "soundgen: cannot read %s\n", opt.manifest.c_str());
-    return 1;
-  }
-  Manifest manifest = ParseManifest(text);
-  for (const std::string& e : CheckNames(manifest.entries)) manifest.errors.push_back(e);
-  if (!manifest.errors.empty()) {
-    for (const std::string& e : manifest.errors) {
-      std::fprintf(stderr, "%s: %s\n", opt.manifest.c_str(), e.c_str());
-    }
-    return 1;
-  }
-
-  if (opt.report) return ReportSounds(manifest, opt.out);
-
-  const fs::path outDir = opt.out;
-  const fs::path workRoot = outDir / ".soundgen-work";
-  std::error_code ec;
-  fs::create_directories(workRoot, ec);
+// The entries to render: those whose key (recipe and generator) changed or whose file is
+// gone. fresh gets every entry's key; files of entries that left the manifest are removed.
+std::vector<std::size_t> Stale(const Manifest& manifest, const fs::path& outDir, bool force,
+                               std::map<std::string, std::string>& fresh) {
   // A rebuilt generator renders everything again: its own image is part of every key.
   const uint64_t toolHash = Fnv1a(ReadAll("/proc/self/exe"));
-  std::map<std::string, std::string> cache =
-      opt.force ? std::map<std::string, std::string>{} : ReadCache(outDir / kCacheName);
-
+  const std::map<std::string, std::string> cache =
+      force ? std::map<std::string, std::string>{} : ReadCache(outDir / kCacheName);
   std::vector<std::size_t> todo;
-  std::map<std::string, std::string> fresh;
-  std::set<std::string> wanted;
   for (std::size_t i = 0; i < manifest.entries.size(); ++i) {
-    const Entry& e = manifest.entries[i];
-    const std::string key = std::to_string(Fnv1a(e.recipe, toolHash));
-    fresh[ToPath(e.name)] = key;
-    wanted.insert(ToPath(e.name));
-    auto it = cache.find(ToPath(e.name));
-    if (it == cache.end() || it->second != key || !fs::exists(outDir / ToPath(e.name))) {
-      todo.push_back(i);
-    }
+    const std::string path = ToPath(manifest.entries[i].name);
+    const std::string key = std::to_string(Fnv1a(manifest.entries[i].recipe, toolHash));
+    fresh[path] = key;
+    auto it = cache.find(path);
+    if (it == cache.end() || it->second != key || !fs::exists(outDir / path)) todo.push_back(i);
   }
-  // Files of entries that left the manifest go too.
+  std::error_code ec;
   for (const auto& [name, key] : cache) {
-    if (!wanted.count(name)) fs::remove(outDir / name, ec);
+    if (!fresh.count(name)) fs::remove(outDir / name, ec);
   }
+  return todo;
+}
 
-  const auto start = std::chrono::steady_clock::now();
-  std::printf("soundgen: %zu of %zu sounds to render with %u jobs into %s\n", todo.size(), manifest.entries.size(),
-              opt.jobs, outDir.c_str());
-  std::fflush(stdout);
+// One entry rendered in its own work folder and written in place; false with error.
+bool RenderToFile(const Entry& e, const fs::path& work, const fs::path& outDir, std::vector<float>& samples,
+                  std::string& error) {
+  std::error_code ec;  // one per job: the workers run at once
+  fs::remove_all(work, ec);
+  fs::create_directories(work, ec);
+  bool ok = RenderEntry(e, work.string(), samples, error);
+  // A busy machine can make one espeak-ng or sox run fail: try that entry once more.
+  if (!ok) ok = RenderEntry(e, work.string(), samples, error);
+  if (!ok) return false;
+  const auto image = MakeWaveImage(samples, !IsPlainWave(e.name));
+  const fs::path target = outDir / ToPath(e.name);
+  fs::create_directories(target.parent_path(), ec);
+  const fs::path temp = target.string() + ".part";
+  std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+  out.close();
+  ok = out.good() && (fs::rename(temp, target, ec), !ec);
+  if (!ok) error = "cannot write " + target.string();
+  if (ok) fs::remove_all(work, ec);
+  return ok;
+}
 
+// The rendering of todo on jobs threads, one progress line per entry.
+struct RenderRun {
+  const Manifest& manifest;
+  const std::vector<std::size_t>& todo;
+  fs::path outDir, workRoot;
   std::atomic<std::size_t> next{0};
   std::atomic<std::size_t> done{0};
   std::mutex lock;
   std::vector<std::string> failures;
   std::set<std::string> failed;
-  auto worker = [&]() {
+
+  RenderRun(const Manifest& m, const std::vector<std::size_t>& entries, fs::path out, fs::path work)
+      : manifest(m), todo(entries), outDir(std::move(out)), workRoot(std::move(work)) {}
+
+  void Worker() {
     for (std::size_t k; (k = next++) < todo.size();) {
-      std::error_code jobEc;  // one per job: the workers run at once
       const Entry& e = manifest.entries[todo[k]];
-      const fs::path work = workRoot / std::to_string(todo[k]);
-      fs::remove_all(work, jobEc);
-      fs::create_directories(work, jobEc);
       std::vector<float> samples;
       std::string error;
-      bool ok = RenderEntry(e, work.string(), samples, error);
-      // A busy machine can make one espeak-ng or sox run fail: try that entry once more.
-      if (!ok) ok = RenderEntry(e, work.string(), samples, error);
-      if (ok) {
-        const auto image = MakeWaveImage(samples, !IsPlainWave(e.name));
-        const fs::path target = outDir / ToPath(e.name);
-        fs::create_directories(target.parent_path(), jobEc);
-        const fs::path temp = target.string() + ".part";
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
-        out.close();
-        ok = out.good() && (fs::rename(temp, target, jobEc), !jobEc);
-        if (!ok) error = "cannot write " + target.string();
-      }
-      if (ok) fs::remove_all(work, jobEc);
+      const bool ok = RenderToFile(e, workRoot / std::to_string(todo[k]), outDir, samples, error);
       std::lock_guard<std::mutex> g(lock);
       const std::size_t n = ++done;
       if (ok) {
@@ -189,23 +171,70 @@ int main(int argc, char** argv) {
       }
       std::fflush(stdout);
     }
-  };
-  std::vector<std::thread> threads;
-  for (unsigned t = 0; t < std::min<std::size_t>(opt.jobs, std::max<std::size_t>(1, todo.size())); ++t) {
-    threads.emplace_back(worker);
   }
-  for (auto& t : threads) t.join();
 
-  // Record what is now on disk; failed entries render again next time.
-  std::ofstream cacheOut(outDir / kCacheName, std::ios::trunc);
+  void Run(unsigned jobs) {
+    std::vector<std::thread> threads;
+    const std::size_t count = std::min<std::size_t>(jobs, std::max<std::size_t>(1, todo.size()));
+    threads.reserve(count);
+    for (std::size_t t = 0; t < count; ++t) threads.emplace_back([this] { Worker(); });
+    for (auto& t : threads) t.join();
+  }
+};
+
+// Records what is now on disk; failed entries render again next time.
+void WriteCache(const fs::path& file, const std::map<std::string, std::string>& fresh,
+                const std::set<std::string>& failed) {
+  std::ofstream cacheOut(file, std::ios::trunc);
   for (const auto& [name, key] : fresh) {
     if (!failed.count(name)) cacheOut << name << ' ' << key << '\n';
   }
-  cacheOut.close();
+}
+
+// The manifest with its names checked; false when it cannot be read or has errors.
+bool LoadManifest(const std::string& path, Manifest& manifest) {
+  const std::string text = ReadAll(path);
+  if (text.empty()) {
+    std::fprintf(stderr, "soundgen: cannot read %s\n", path.c_str());
+    return false;
+  }
+  manifest = ParseManifest(text);
+  for (const std::string& e : CheckNames(manifest.entries)) manifest.errors.push_back(e);
+  for (const std::string& e : manifest.errors) std::fprintf(stderr, "%s: %s\n", path.c_str(), e.c_str());
+  return manifest.errors.empty();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options opt;
+  if (!ParseArgs(argc, argv, opt)) {
+    std::fprintf(stderr, "usage: kickvox-soundgen --manifest FILE --out GAME_DIR [--jobs N] [--force] [--report]\n");
+    return 2;
+  }
+  Manifest manifest;
+  if (!LoadManifest(opt.manifest, manifest)) return 1;
+  if (opt.report) return ReportSounds(manifest, opt.out);
+
+  const fs::path outDir = opt.out;
+  const fs::path workRoot = outDir / ".soundgen-work";
+  std::error_code ec;
+  fs::create_directories(workRoot, ec);
+  std::map<std::string, std::string> fresh;
+  const std::vector<std::size_t> todo = Stale(manifest, outDir, opt.force, fresh);
+
+  const auto start = std::chrono::steady_clock::now();
+  std::printf("soundgen: %zu of %zu sounds to render with %u jobs into %s\n", todo.size(), manifest.entries.size(),
+              opt.jobs, outDir.c_str());
+  std::fflush(stdout);
+  RenderRun run{manifest, todo, outDir, workRoot};
+  run.Run(opt.jobs);
+  WriteCache(outDir / kCacheName, fresh, run.failed);
 
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  for (const std::string& f : failures) std::fprintf(stderr, "soundgen: %s\n", f.c_str());
-  std::printf("soundgen: %zu rendered, %zu failed, %.1f s\n", todo.size() - failures.size(), failures.size(), seconds);
-  if (failures.empty()) fs::remove_all(workRoot, ec);
-  return failures.empty() ? 0 : 1;
+  for (const std::string& f : run.failures) std::fprintf(stderr, "soundgen: %s\n", f.c_str());
+  std::printf("soundgen: %zu rendered, %zu failed, %.1f s\n", todo.size() - run.failures.size(), run.failures.size(),
+              seconds);
+  if (run.failures.empty()) fs::remove_all(workRoot, ec);
+  return run.failures.empty() ? 0 : 1;
 }

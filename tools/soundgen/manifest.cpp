@@ -4,6 +4,7 @@
 #include <cctype>
 #include <map>
 #include <sstream>
+#include <string_view>
 
 namespace soundgen {
 namespace {
@@ -103,67 +104,66 @@ struct Parser {
     }
   }
 
-  void Property(const std::string& line) {
-    const auto colon = line.find(':');
-    if (colon == std::string::npos) {
-      Error("expected 'key: value'");
-      return;
-    }
-    std::string key = Trim(line.substr(0, colon));
-    const std::string value = Trim(line.substr(colon + 1));
-    std::string opts;
-    if (const auto paren = key.find('('); paren != std::string::npos) {
-      if (key.back() != ')') {
-        Error("unclosed '('");
-        return;
-      }
-      opts = key.substr(paren + 1, key.size() - paren - 2);
-      key = Trim(key.substr(0, paren));
-    }
-    double number = 0;
-    if (key == "say" || key == "sox") {
-      Layer layer;
-      auto def = voices.find("default");
-      if (def != voices.end()) layer.voice = def->second;
-      LayerOptions(opts, layer);
-      // A changed voice preset must re-render the phrases that use it.
-      current->recipe += "  [" + layer.voice.espeakVoice + " " + std::to_string(layer.voice.speed) + " " +
-                         std::to_string(layer.voice.pitch) + "]\n";
-      if (key == "say") {
-        layer.kind = Layer::Kind::kSay;
-        layer.text = value;
-        if (value.empty()) Error("say needs a phrase");
-        if (layer.voice.espeakVoice.empty()) Error("no voice: define 'voice default = ...'");
-      } else {
-        layer.kind = Layer::Kind::kSox;
-        layer.sox = Words(value);
-        if (layer.sox.empty()) Error("sox needs effect arguments");
-      }
-      current->layers.push_back(layer);
-    } else if (key == "post") {
-      for (auto& w : Words(value)) current->post.push_back(w);
-    } else if (key == "loop") {
-      if (value == "exact") {
-        current->exactLoop = true;
-      } else if (!ToDouble(value, number) || number <= 0) {
-        Error("loop needs a crossfade in seconds, or exact");
-      } else {
-        current->loopSeconds = number;
-      }
-    } else if (key == "kind") {
-      if (value != "speech" && value != "cue" && value != "bed" && value != "effect")
-        Error("kind is one of speech, cue, bed, effect");
-      current->kind = value;
-    } else if (key == "level") {
-      if (!ToDouble(value, number)) Error("level needs dB");
-      current->levelDb = number;
-    } else if (key == "peak") {
-      if (!ToDouble(value, number) || number > 0) Error("peak needs dBFS (0 or below)");
-      current->peakDb = number;
-    } else {
-      Error("unknown key '" + key + "'");
-    }
+  // A say or sox layer begins with the default voice, changed by its options.
+  Layer NewLayer(const std::string& opts) {
+    Layer layer;
+    auto def = voices.find("default");
+    if (def != voices.end()) layer.voice = def->second;
+    LayerOptions(opts, layer);
+    // A changed voice preset must re-render the phrases that use it.
+    current->recipe += "  [" + layer.voice.espeakVoice + " " + std::to_string(layer.voice.speed) + " " +
+                       std::to_string(layer.voice.pitch) + "]\n";
+    return layer;
   }
+
+  void Say(const std::string& value, const std::string& opts) {
+    Layer layer = NewLayer(opts);
+    layer.kind = Layer::Kind::kSay;
+    layer.text = value;
+    if (value.empty()) Error("say needs a phrase");
+    if (layer.voice.espeakVoice.empty()) Error("no voice: define 'voice default = ...'");
+    current->layers.push_back(layer);
+  }
+
+  void Sox(const std::string& value, const std::string& opts) {
+    Layer layer = NewLayer(opts);
+    layer.kind = Layer::Kind::kSox;
+    layer.sox = Words(value);
+    if (layer.sox.empty()) Error("sox needs effect arguments");
+    current->layers.push_back(layer);
+  }
+
+  void Post(const std::string& value, const std::string&) {
+    for (auto& w : Words(value)) current->post.push_back(w);
+  }
+
+  void Loop(const std::string& value, const std::string&) {
+    double seconds = 0;
+    if (value == "exact") current->exactLoop = true;
+    else if (!ToDouble(value, seconds) || seconds <= 0) Error("loop needs a crossfade in seconds, or exact");
+    else current->loopSeconds = seconds;
+  }
+
+  void Kind(const std::string& value, const std::string&) {
+    if (value != "speech" && value != "cue" && value != "bed" && value != "effect")
+      Error("kind is one of speech, cue, bed, effect");
+    current->kind = value;
+  }
+
+  void Level(const std::string& value, const std::string&) {
+    double db = 0;
+    if (!ToDouble(value, db)) Error("level needs dB");
+    current->levelDb = db;
+  }
+
+  void Peak(const std::string& value, const std::string&) {
+    double db = 0;
+    if (!ToDouble(value, db) || db > 0) Error("peak needs dBFS (0 or below)");
+    current->peakDb = db;
+  }
+
+  // "key(options): value"; options are read by say and sox alone.
+  void Property(const std::string& line);
 
   void Line(const std::string& raw) {
     const std::string line = Trim(raw);
@@ -199,6 +199,39 @@ struct Parser {
     Property(line);
   }
 };
+
+// The keys of an entry's description and what each does with its value.
+struct PropertyRule {
+  std::string_view key;
+  void (Parser::*take)(const std::string& value, const std::string& opts);
+};
+constexpr PropertyRule kPropertyRules[] = {
+    {"say", &Parser::Say},   {"sox", &Parser::Sox},     {"post", &Parser::Post}, {"loop", &Parser::Loop},
+    {"kind", &Parser::Kind}, {"level", &Parser::Level}, {"peak", &Parser::Peak},
+};
+
+void Parser::Property(const std::string& line) {
+  const auto colon = line.find(':');
+  if (colon == std::string::npos) {
+    Error("expected 'key: value'");
+    return;
+  }
+  std::string key = Trim(line.substr(0, colon));
+  const std::string value = Trim(line.substr(colon + 1));
+  std::string opts;
+  if (const auto paren = key.find('('); paren != std::string::npos) {
+    if (key.back() != ')') {
+      Error("unclosed '('");
+      return;
+    }
+    opts = key.substr(paren + 1, key.size() - paren - 2);
+    key = Trim(key.substr(0, paren));
+  }
+  const auto* rule = std::find_if(std::begin(kPropertyRules), std::end(kPropertyRules),
+                                  [&](const PropertyRule& r) { return r.key == key; });
+  if (rule == std::end(kPropertyRules)) Error("unknown key '" + key + "'");
+  else (this->*rule->take)(value, opts);
+}
 
 }  // namespace
 

@@ -13,6 +13,7 @@ namespace soundgen {
 
 bool RunTool(const std::vector<std::string>& argv, const std::string& logPath) {
   std::vector<char*> args;
+  args.reserve(argv.size() + 1);
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
 
