@@ -53,8 +53,11 @@ namespace platform {
 
 // The high word of a key message's key data, rebuilt from what the platform
 // tells: scan code in bits 0-7, extended key in bit 8, previous key state in bit 14.
+inline constexpr uint32_t kScanCodeBits = 0xFFu;
+inline constexpr uint32_t kExtendedKeyBit = 0x100u;
+inline constexpr uint32_t kPreviouslyDownBit = 0x4000u;
 [[nodiscard]] constexpr uint32_t KeyDataHighWord(uint32_t scanCode, bool extended, bool previouslyDown) {
-  return (scanCode & 0xFFu) | (extended ? 0x100u : 0u) | (previouslyDown ? 0x4000u : 0u);
+  return (scanCode & kScanCodeBits) | (extended ? kExtendedKeyBit : 0u) | (previouslyDown ? kPreviouslyDownBit : 0u);
 }
 
 }  // namespace platform

@@ -82,7 +82,7 @@ const ForwardShot* ShotOf(int id) {
 // Where the mode says so, after the other team's won tackle a pass of players 1..7 to a
 // team-mate reaches the tackler facing the passer one time in three.
 int PassReceiver(int passer, int target) {
-  if (!CurrentMatchMode().tackledPassMayGoAstray || !game.tackleMade || passer < 1 || passer > 7) return target;
+  if (!CurrentMatchMode().tackledPassMayGoAstray || !game.tackleMade || !HasOpponentAbove(passer)) return target;
   return Random() % 3 == 0 ? OpponentAbove(passer) : target;
 }
 
@@ -95,7 +95,7 @@ namespace {
 // post unless he faces forward with the ball in the window; the keeper misses low left.
 int KickDirection(OwnPlayer& p, int w) {
   const bool inWindow = p.ballPos > -w && p.ballPos < w;
-  if (p.id == 9 && (p.facing != kFacingForward || !inWindow)) {
+  if (p.id == kOwnNine && (p.facing != kFacingForward || !inWindow)) {
     p.strength = 2;
     return p.facing;
   }
@@ -109,7 +109,7 @@ int KeeperKickTarget(const OwnPlayer& p, int k) {
   if (k >= kDirRight && k <= kDirLeft) return -1;  // into his own goal
   if (k == kDirUpRight) return 2;
   if (k == kDirUpLeft) return 1;
-  return p.strength == 2 ? 4 : 109;
+  return p.strength == 2 ? 4 : kCpuNine;
 }
 
 }  // namespace
@@ -124,7 +124,7 @@ int KickTarget(OwnPlayer& p) {
   if (p.id == kOwnKeeper) return KeeperKickTarget(p, k);
   const int cell = FindCell(p.id);
   if (p.strength == 2) {
-    if (p.id == 9) {
+    if (p.id == kOwnNine) {
       p.strength = 1;
       return -2;  // the post
     }
@@ -140,7 +140,7 @@ void MisdirectedPass() {
   StopPassCues();
   int& dir = game.passDir;
   if (dir == kDirUpRight || dir == kDirDownRight || dir == kDirDownLeft || dir == kDirUpLeft) dir += 1;
-  if (game.ballHolder == 9 && CurrentMatchMode().nineMisdirectsRight) dir = kDirRight;
+  if (game.ballHolder == kOwnNine && CurrentMatchMode().nineMisdirectsRight) dir = kDirRight;
   else if (dir > kDirUpLeft || dir < kDirUp) dir = kDirUp;  // also before any kick of the match, when it is still 0
   const int target = Neighbour(cell, dir, false);
   if (target <= 0) return;
@@ -172,8 +172,10 @@ void Kick() {
   if (mode.actionEnded) mode.actionEnded();
   StopBallAndSteps();
   StopPassCues();
-  static constexpr int kKickSounds[5] = {kMatchHook, kMatchKick1, kMatchKick1 + 1, kMatchKick1 + 2, kMatchKick1 + 3};
-  SoundPlayWait(Snd(kKickSounds[Random() % 5]), 0, 0);
+  static constexpr int kKickSoundCount = 5;
+  static constexpr int kKickSounds[kKickSoundCount] = {kMatchHook, kMatchKick1, kMatchKick1 + 1, kMatchKick1 + 2,
+                                                       kMatchKick1 + 3};
+  SoundPlayWait(Snd(kKickSounds[Random() % kKickSoundCount]), 0, 0);
   const bool up = game.upHeld != 0;
   if (const ForwardShot* shot = ShotOf(p.id); shot && !(p.facing == shot->facing && up == shot->upHeld)) {
     SoundPlayWait(Snd(shot->missSound), 0, 0);
@@ -192,8 +194,8 @@ void Kick() {
     p.facing = kFacingForward;
   } else if (res == -2) {
     SoundPlayWait(Snd(kMatchHitThePost), 0, 0);
-    GiveBall(101, true);
-  } else if (res >= 12 && res < kBorder) {
+    GiveBall(kCpuFirst, true);
+  } else if (res > kOwnKeeper && res < kBorder) {
     GiveBall(res, true);
     p.facing = kFacingForward;
   } else if (res >= kBorder) {

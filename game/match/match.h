@@ -12,6 +12,8 @@
 #include "game/match/match_sound_table.h"
 #include "platform/keys.h"
 
+// The other team's player n has the id n + 100.
+inline constexpr int kCpuIdOffset = 100;
 inline constexpr int kOwnKeeper = 11;
 inline constexpr int kCpuKeeper = 111;
 // Who kicks off (each team's 1) and who takes a penalty (each team's 9, the other team's
@@ -23,7 +25,18 @@ inline constexpr int kCpuNine = 109;
 
 // The player's team holds the ball: ids 1..11 (and nobody, 0, before the first kick-off);
 // the other team's are 101..111.
-[[nodiscard]] constexpr bool OurSideHolds(int holder) { return holder < 100; }
+[[nodiscard]] constexpr bool OurSideHolds(int holder) { return holder < kCpuIdOffset; }
+
+// The clock: a second passes when the tick count goes past kClockTickLast (it runs
+// 0..12), and a minute starts at its second 59.
+inline constexpr int32_t kClockTickLast = 12;
+inline constexpr int32_t kLastSecond = 59;
+
+// An out call as the mode hears it and the other side is told: the border cell reached
+// plus kOutCallOffside (offside) or kOutCallOut (out); each lies in a band of its own.
+inline constexpr int32_t kOutCallBand = 10000;
+inline constexpr int32_t kOutCallOffside = kOutCallBand;
+inline constexpr int32_t kOutCallOut = 2 * kOutCallBand;
 
 // Loads the match sounds and starts the kick-off; false when a sound is missing.
 [[nodiscard]] bool MatchStart();
@@ -82,7 +95,7 @@ void RestartEvent(RestartKind kind);
 void OutEvent(int cell);
 // The other side's referee, out and restart calls played on this side.
 void RefereeFollow(RefereeKind kind);
-void OutFollow(int value);  // cell + 10000 (offside) or + 20000 (out); starts the sequence
+void OutFollow(int value);  // an out call (cell + kOutCallOffside or kOutCallOut); starts the sequence
 void OutFollowStep();       // the tick's next step
 void RestartFollow(RestartKind kind);
 // A sequence or a goal celebration runs: play, the clock and most keys stand still.

@@ -24,7 +24,7 @@ bool AdvanceClock() {
   game.clockSeconds -= 1;
   if (game.clockSeconds < 0) {
     game.clockMinutes -= 1;
-    game.clockSeconds = 59;
+    game.clockSeconds = kLastSecond;
     const MatchMode& mode = CurrentMatchMode();
     if (mode.minuteChanged) mode.minuteChanged();
   }
@@ -36,8 +36,8 @@ void EndOfHalf() {
   StopPassCues();
   SoundPlayWait(Snd(kMatchWhistle2), 0, 0);
   SoundPlay(Snd(HalfOverPhrase()), 0, 0);
-  SoundPlay(Snd(kMatchApplause1), -5000, 0);
-  SoundPlay(Snd(kMatchApplause2), 5000, 0);
+  SoundPlay(Snd(kMatchApplause1), -kPanFar, 0);
+  SoundPlay(Snd(kMatchApplause2), kPanFar, 0);
   game.halfOver = 1;
 }
 

@@ -11,6 +11,9 @@
 
 namespace {
 
+constexpr int32_t kCrowdVolumeFloor = -3000;
+constexpr int kCrowdVolumeStep = 100;  // Page Up and Page Down
+
 int NumberSound(int id) { return id == kOwnKeeper ? kMatchGoalkeeper : kMatchNumber1 + id - 1; }
 
 // The phrase that names a facing, or -1 for none of the three.
@@ -26,7 +29,7 @@ int FacingPhrase(int32_t facing) {
 void CrowdVolume(int change) {
   game.crowdVolume += change;
   if (game.crowdVolume > 0) game.crowdVolume = 0;
-  if (game.crowdVolume < -3000) game.crowdVolume = -3000;
+  if (game.crowdVolume < kCrowdVolumeFloor) game.crowdVolume = kCrowdVolumeFloor;
   SoundResumeLoop(Snd(kMatchCrowd), 0, game.crowdVolume);
   SoundResumeLoop(Snd(kMatchCrowd + 1), 0, game.crowdVolume);
   SoundResumeLoop(Snd(kMatchBack), 0, game.crowdVolume);
@@ -46,7 +49,7 @@ void Turn(int side) {
     p->facing = f;
   } else {
     int f = p->facing + 1;
-    if (f == 9) f = kDirUp;
+    if (f == kDirUpLeft + 1) f = kDirUp;
     if (f >= kDirRight && f <= kDirLeft) f = kFacingRight;
     p->facing = f;
   }
@@ -78,8 +81,8 @@ void GoalkeeperCatch() {
     game.catchCountdown -= 1;
     const MatchMode& mode = CurrentMatchMode();
     if (game.catchCountdown < 0) {
-      game.catchCountdown =
-          mode.catchCountdownAfterFoul ? mode.catchCountdownAfterFoul() : Random() % 3 - game.difficulty + 6;
+      game.catchCountdown = mode.catchCountdownAfterFoul ? mode.catchCountdownAfterFoul()
+                                                         : Random() % 3 - game.difficulty + kCatchCountdownBase;
       if (mode.keeperCaught) mode.keeperCaught(true);
       RefereeEvent(RefereeKind::CatchFoul);
     } else {
@@ -98,7 +101,7 @@ bool Tackle() {
   const OwnPlayer* p = ControlledPlayer();
   if (p && p->id == kOwnKeeper) return true;
   SoundPlay(Snd(kMatchKick), 0, 0);
-  if (p && p->id >= 1 && p->id <= 7 && game.ballHolder == OpponentAbove(p->id)) {
+  if (p && HasOpponentAbove(p->id) && game.ballHolder == OpponentAbove(p->id)) {
     if (mode.tackleWon) mode.tackleWon();
     else game.tackleMade = 1;
     return true;
@@ -162,8 +165,8 @@ void PlayKey(uint32_t key, int leftHand) {
     case kKeySpace:
       if (Tackle()) Kick();
       break;
-    case kKeyPageUp: CrowdVolume(100); break;
-    case kKeyPageDown: CrowdVolume(-100); break;
+    case kKeyPageUp: CrowdVolume(kCrowdVolumeStep); break;
+    case kKeyPageDown: CrowdVolume(-kCrowdVolumeStep); break;
     case kKeyLeft: Turn(1); break;
     case kKeyUp:
       GetUp();
@@ -204,7 +207,7 @@ void SelectPlayer(uint32_t key) {
   }
   int id = 0;
   if (key == kKeyEnter) id = kOwnKeeper;
-  else if (key == kKey0) id = 10;
+  else if (key == kKey0) id = kRightForward;  // 0 stands for 10
   else if (key >= kKey1 && key <= kKey9) id = static_cast<int>(key - kKey0);
   if (id) Own(id).controlled = 1;
   game.selectedIndex = id ? id - 1 : -1;

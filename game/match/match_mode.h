@@ -8,14 +8,18 @@
 
 enum class Team : int { Player = 0, Computer = 1 };
 
+// The fall countdown against the computer (MatchMode::fallLevels, fallStep).
+inline constexpr int32_t kComputerFallLevels = 10;
+inline constexpr int32_t kComputerFallStep = 100;
+
 struct MatchMode {
   // Sounds.
   uint32_t soundScreen = 0;              // the match's sounds play only while this screen is current (0: always)
   bool commentaryIsNumbersOnly = false;  // StopCommentary leaves the referee's calls alone
 
   // Rules as values.
-  int32_t fallLevels = 10;  // the fall countdown: (fallLevels - difficulty) * fallStep - r % 100
-  int32_t fallStep = 100;
+  int32_t fallLevels = kComputerFallLevels;  // the fall countdown: (fallLevels - difficulty) * fallStep - r % 100
+  int32_t fallStep = kComputerFallStep;
   bool centreBell = true;                // the easiest level rings when the ball reaches the centre
   bool otherTeamMovesItself = false;     // the other team's holder is not moved here
   bool keeperWalksDuringAction = false;  // the goalkeeper sweeps at 50 while his action runs

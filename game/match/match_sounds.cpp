@@ -28,6 +28,12 @@ bool AllFilesPresent(std::span<const MatchSoundEntry> entries) {
   return true;
 }
 
+// The two crowd loops behind the listener, to the right and to the left, above the ground.
+struct Place {
+  float x, y, z;
+};
+constexpr std::array<Place, 2> kBackCrowd = {{{3.0f, 3.0f, -5.0f}, {-3.0f, 3.0f, -5.0f}}};
+
 }  // namespace
 
 // A networked match plays its sounds only on its own screen (its start, before the
@@ -109,13 +115,13 @@ void StopBallAndSteps() {
 }
 
 void StartCrowd(int32_t volume) {
-  SoundLoop(Snd(kMatchCrowd), -5000, volume);
-  SoundSetMinDistance(Snd3D(kMatchBack), 5.0f);
-  SoundSetPosition(Snd3D(kMatchBack), 3.0f, 3.0f, -5.0f);
+  SoundLoop(Snd(kMatchCrowd), -kPanFar, volume);
+  SoundSetMinDistance(Snd3D(kMatchBack), kCrowdNear);
+  SoundSetPosition(Snd3D(kMatchBack), kBackCrowd[0].x, kBackCrowd[0].y, kBackCrowd[0].z);
   SoundLoop(Snd(kMatchBack), 0, volume);
-  platform::ClockSleep(300);
-  SoundLoop(Snd(kMatchCrowd + 1), 5000, volume);
-  SoundSetMinDistance(Snd3D(kMatchBack + 1), 5.0f);
-  SoundSetPosition(Snd3D(kMatchBack + 1), -3.0f, 3.0f, -5.0f);
+  platform::ClockSleep(kCrowdCopyDelayMs);
+  SoundLoop(Snd(kMatchCrowd + 1), kPanFar, volume);
+  SoundSetMinDistance(Snd3D(kMatchBack + 1), kCrowdNear);
+  SoundSetPosition(Snd3D(kMatchBack + 1), kBackCrowd[1].x, kBackCrowd[1].y, kBackCrowd[1].z);
   SoundLoop(Snd(kMatchBack + 1), 0, volume);
 }

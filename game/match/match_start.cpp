@@ -4,6 +4,16 @@
 #include "game/shell/game_state.h"
 #include "game/shell/random.h"
 
+namespace {
+
+// The computer's team fouls after 20 x difficulty of its passes and a few more.
+constexpr int32_t kCpuFoulSpread = 5;
+constexpr int32_t kCpuFoulStepsPerLevel = 20;
+constexpr int32_t kFallSpread = 100;        // steps off the fall countdown at random
+constexpr int32_t kCatchSpreadAtStart = 5;  // the catch countdown's spread at the start
+
+}  // namespace
+
 void ResetPlayers() {
   ResetPossession();
   for (int k = 0; k < kTeamSize; ++k) {
@@ -15,7 +25,7 @@ void ResetPlayers() {
   }
   for (int j = 0; j < kTeamSize; ++j) {
     CpuPlayer& c = game.cpuPlayers[j];
-    c.id = 101 + j;
+    c.id = kCpuFirst + j;
     if (c.id == kCpuKeeper) c.savesLeft = DrawKeeperSaves();
   }
 }
@@ -42,11 +52,11 @@ void ClearTransientFlags() {
 }
 
 int32_t DrawCtrlAllowance() { return Random() % 2; }
-int32_t DrawCpuFoulCountdown() { return Random() % 5 + 20 * game.difficulty; }
+int32_t DrawCpuFoulCountdown() { return Random() % kCpuFoulSpread + kCpuFoulStepsPerLevel * game.difficulty; }
 int32_t DrawReactionCountdown() { return Random() % 3 + game.difficulty; }
 int32_t DrawFallCountdown() {
   const MatchMode& mode = CurrentMatchMode();
-  return (mode.fallLevels - game.difficulty) * mode.fallStep - Random() % 100;
+  return (mode.fallLevels - game.difficulty) * mode.fallStep - Random() % kFallSpread;
 }
 int32_t DrawKeeperSaves() { return Random() % 3 + 3 + game.difficulty; }
 
@@ -54,7 +64,7 @@ void DrawMatchParameters() {
   game.ctrlAllowance = DrawCtrlAllowance();
   game.cpuFoulCountdown = DrawCpuFoulCountdown();
   // Wider than the redraw after a catch foul.
-  game.catchCountdown = Random() % 5 - game.difficulty + 6;
+  game.catchCountdown = Random() % kCatchSpreadAtStart - game.difficulty + kCatchCountdownBase;
 }
 
 bool MatchStart() {

@@ -8,17 +8,22 @@
 
 namespace {
 
+constexpr int32_t kKeeperWalkSpeed = 50;   // the goalkeeper's sweep while his action runs, where the mode says so
+constexpr int32_t kCpuKickVolume = -1250;  // the other team's kick, quieter than the player's own
+constexpr int32_t kStalledPossessionSteps = 200;  // steps one team may hold the ball before the referee calls it
+constexpr int32_t kShoutTickLast = 50;            // a crowd shout every 51st tick
+
 void OwnHolderStep() {
   OwnPlayer& p = Own(game.ballHolder);
   const int d = game.difficulty;
   const MatchMode& mode = CurrentMatchMode();
-  if (mode.keeperWalksDuringAction && game.ballHolder == kOwnKeeper && game.actionLock) p.speed = 50;
+  if (mode.keeperWalksDuringAction && game.ballHolder == kOwnKeeper && game.actionLock) p.speed = kKeeperWalkSpeed;
   const int pos = AdvanceSweep(p);
   // Once per sweep through the centre; a restart ball waiting there rings once, when it arrives.
   const bool arrived = p.moving || game.possessionSteps == 1;
   if (mode.centreBell && d == 1 && p.controlled && pos == 0 && arrived && !SoundIsPlaying(Snd(kMatchMiddle)))
     SoundPlay(Snd(kMatchMiddle), 0, 0);
-  if (pos >= -5000 && pos <= 5000) {
+  if (pos >= -kSweepEdge && pos <= kSweepEdge) {
     if (!p.controlled) return;  // the sweep goes on silently
     SoundResumeLoop(Snd(kMatchBall), pos, 0);
     if (!p.fallen) SoundResumeLoop(Snd(kMatchSteps), 0, 0);
@@ -42,10 +47,10 @@ int CpuThink(CpuPlayer& c) {
   const int column = cell % kPitchCols;
   if (c.mode == 1) {
     if (column >= 2 && column <= 4) c.dir = Random() % 3 + kDirDownRight;  // down-right, down or down-left
-    else if (column == 1) c.dir = kDirDownRight;
-    else if (column == 5) c.dir = kDirDownLeft;
+    else if (column == kFirstFieldColumn) c.dir = kDirDownRight;
+    else if (column == kLastFieldColumn) c.dir = kDirDownLeft;
   } else {
-    c.dir = Random() % 8 + kDirUp;
+    c.dir = Random() % kDirectionCount + kDirUp;
   }
   if (c.id == kCpuKeeper) {
     c.savesLeft -= 1;
@@ -53,8 +58,9 @@ int CpuThink(CpuPlayer& c) {
       c.savesLeft = DrawKeeperSaves();
       return -1;
     }
-    static constexpr int kClearances[6] = {0, 8, 102, 9, 101, 10};
-    c.dir = Random() % 5 + 1;
+    static constexpr int kClearanceCount = 5;
+    static constexpr int kClearances[kClearanceCount + 1] = {0, 8, 102, 9, 101, 10};  // by the draw 1..5
+    c.dir = Random() % kClearanceCount + 1;
     return kClearances[c.dir];
   }
   return Neighbour(cell, c.dir, true);
@@ -79,7 +85,7 @@ void CpuHolderStep() {
     c.mode = game.reactionCountdown > 0 ? 1 : 2;
     int target = CpuThink(c);
     if (target == 0) return;
-    SoundPlay(Snd(kMatchHook), game.ballPan, -1250);
+    SoundPlay(Snd(kMatchHook), game.ballPan, kCpuKickVolume);
     game.cpuFoulCountdown -= 1;
     if (game.cpuFoulCountdown < 0) {
       game.cpuFoulCountdown = DrawCpuFoulCountdown();
@@ -112,7 +118,7 @@ void MatchStep() {
     return;
   }
   game.possessionSteps += 1;
-  if (game.possessionSteps > 200) {
+  if (game.possessionSteps > kStalledPossessionSteps) {
     game.possessionSteps = 0;
     StopBallAndSteps();
     StopPassCues();
@@ -149,7 +155,7 @@ void StepAndCrowd() {
     MatchStep();
   }
   game.shoutTicks += 1;
-  if (game.shoutTicks > 50) {
+  if (game.shoutTicks > kShoutTickLast) {
     game.shoutTicks = 0;
     CrowdShout();
   }
@@ -175,7 +181,7 @@ void MatchTick() {
     return;
   }
   game.clockTicks += 1;
-  if (game.clockTicks > 12) {
+  if (game.clockTicks > kClockTickLast) {
     game.clockTicks = 0;
     if (!AdvanceClock()) {
       EndOfHalf();

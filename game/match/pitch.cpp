@@ -33,13 +33,13 @@ int FindCell(int value) {
 }
 
 int Neighbour(int index, int direction, bool cpuPass) {
-  if (index < 0 || direction < 1 || direction > 8) return 0;
+  if (index < 0 || direction < kDirUp || direction > kDirectionCount) return 0;
   const auto& offsets = cpuPass ? kCpuOffsets : kOffsets;
   return PitchValue(index + offsets[static_cast<std::size_t>(direction)]);
 }
 
 OwnPlayer& Own(int id) { return game.ownPlayers[id - 1]; }
-CpuPlayer& Cpu(int id) { return game.cpuPlayers[id - 101]; }
+CpuPlayer& Cpu(int id) { return game.cpuPlayers[id - kCpuFirst]; }
 
 OwnPlayer* ControlledPlayer() {
   for (OwnPlayer& p : game.ownPlayers)

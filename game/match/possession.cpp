@@ -7,13 +7,33 @@
 
 namespace {
 
+constexpr int32_t kPassCueVolume = -300;
+constexpr int32_t kCpuBallVolume = -800;
+constexpr int32_t kCpuBallPan = 2000;       // the other team's ball a column or more to one side
+constexpr int32_t kCalmerExcitement = 800;  // the crowd stirred, not yet excited, this much quieter
+constexpr int32_t kCpuPassWaitLevels = 11;  // the computer's players wait (11 - difficulty) x 2 steps
+// The controlled player's own sounds beside the listener: steps and breath behind him, a
+// run in front; the other team's holder straight ahead when in the same column.
+constexpr float kPlayerSideX = 3.0f;
+constexpr float kBehindZ = -3.0f;
+constexpr float kInFrontZ = 3.0f;
+constexpr float kStepNear = 3.5f;
+constexpr float kBreathNear = 3.0f;
+constexpr float kRunNear = 2.0f;
+constexpr float kCpuHolderAheadZ = 5.0f;
+// The sweep's speed: 30 a level over 100.
+constexpr int32_t kSweepSpeedBase = 100;
+constexpr int32_t kSweepSpeedPerLevel = 30;
+constexpr int32_t kVariedSweepBase = kSweepSpeedBase + kSweepSpeedPerLevel;
+constexpr int32_t kVariedSweepLevels = 5;
+
 void ChooseDirectionCode() {
   const int column = FindCell(game.ballHolder) % kPitchCols;
   int k = Random() % 3 + 1;
   if (k == 1 && column < 2) k = 2;
   if (k == 3 && column > 4) k = 2;
-  if (game.ballHolder == 8 && k < 3) k = 3;
-  if (game.ballHolder == 10 && k > 1) k = 1;
+  if (game.ballHolder == kLeftForward && k < 3) k = 3;
+  if (game.ballHolder == kRightForward && k > 1) k = 1;
   static constexpr int32_t kCodes[4] = {0, kFacingLeft, kFacingForward, kFacingRight};  // by k, left to right
   game.directionCode = kCodes[k];
 }
@@ -22,50 +42,50 @@ void PassCue() {
   static constexpr int kCues[3] = {kMatchPass1, kMatchPass2, kMatchPass3};
   const int k = Random() % 3;
   const int h = game.ballHolder;
-  if (h == 8 || h == 9 || h == 10) {
+  if (IsForward(h)) {
     StopPassCues();  // the forwards get no cue
     return;
   }
-  const int pan = game.directionCode == kFacingRight ? 5000 : (game.directionCode == kFacingLeft ? -5000 : 0);
-  SoundLoop(Snd(kCues[k]), pan, -300);
+  const int pan = game.directionCode == kFacingRight ? kPanFar : (game.directionCode == kFacingLeft ? -kPanFar : 0);
+  SoundLoop(Snd(kCues[k]), pan, kPassCueVolume);
 }
 
 void Footsteps(bool moving) {
   const int b = Random() % 2;
   const int s = Random() % 3;
   const int t = Random() % 6;
-  const float x = b == 1 ? 3.0f : -3.0f;
+  const float x = b == 1 ? kPlayerSideX : -kPlayerSideX;
   if (moving) {
     const int step = kMatchStep1 + s;
     const int breath = kMatchBreath1 + t;
-    SoundSetMinDistance(Snd3D(step), 3.5f);
-    SoundSetMinDistance(Snd3D(breath), 3.0f);
-    SoundSetPosition(Snd3D(step), x, 0.0f, -3.0f);
-    SoundSetPosition(Snd3D(breath), x, 0.0f, -3.0f);
+    SoundSetMinDistance(Snd3D(step), kStepNear);
+    SoundSetMinDistance(Snd3D(breath), kBreathNear);
+    SoundSetPosition(Snd3D(step), x, 0.0f, kBehindZ);
+    SoundSetPosition(Snd3D(breath), x, 0.0f, kBehindZ);
     SoundLoop(Snd(step), 0, game.crowdVolume);
     SoundLoop(Snd(breath), 0, game.crowdVolume);
   } else {
     const int run = kMatchRun1 + s;
-    SoundSetMinDistance(Snd3D(run), 2.0f);
-    SoundSetPosition(Snd3D(run), x, 0.0f, 3.0f);
+    SoundSetMinDistance(Snd3D(run), kRunNear);
+    SoundSetPosition(Snd3D(run), x, 0.0f, kInFrontZ);
     SoundPlay(Snd(run), 0, game.crowdVolume);
   }
   CpuBallSound();
 }
 
 void CrowdExcitement(int level) {
-  const int32_t volume = level == 1 ? game.crowdVolume - 800 : game.crowdVolume;
-  SoundPlay(Snd(kMatchExcitedCrowd), -5000, volume);
-  platform::ClockSleep(300);
-  SoundLoop(Snd(kMatchExcitedCrowd + 1), 5000, volume);
+  const int32_t volume = level == 1 ? game.crowdVolume - kCalmerExcitement : game.crowdVolume;
+  SoundPlay(Snd(kMatchExcitedCrowd), -kPanFar, volume);
+  platform::ClockSleep(kCrowdCopyDelayMs);
+  SoundLoop(Snd(kMatchExcitedCrowd + 1), kPanFar, volume);
 }
 
 // The crowd follows the holder's number on either team: 1 to 5 calm it, 6 and 7
 // stir it, 8 to 10 (nearest the goal) excite it; a goalkeeper leaves it as it is.
 void CrowdFollows(int number) {
-  if (number < 6) StopExcitedCrowd();
-  else if (number == 6 || number == 7) CrowdExcitement(1);
-  else if (number >= 8 && number <= 10) CrowdExcitement(2);
+  if (number < kFirstMidfielder) StopExcitedCrowd();
+  else if (number == kFirstMidfielder || number == kLastMidfielder) CrowdExcitement(1);
+  else if (IsForward(number)) CrowdExcitement(2);
 }
 
 }  // namespace
@@ -75,7 +95,7 @@ void ResetPossession() {
   for (CpuPlayer& c : game.cpuPlayers) {
     c.hasBall = 0;
     c.counter = 0;
-    c.period = (11 - game.difficulty) * 2;
+    c.period = (kCpuPassWaitLevels - game.difficulty) * 2;
   }
 }
 
@@ -102,7 +122,7 @@ void AnnounceHolder() {
   for (const CpuPlayer& c : game.cpuPlayers) {
     if (!c.hasBall) continue;
     StopCommentary();
-    SoundPlay(Snd(kMatchCpuHolder1 + c.id - 101), 0, 0);
+    SoundPlay(Snd(kMatchCpuHolder1 + c.id - kCpuFirst), 0, 0);
     return;
   }
 }
@@ -118,10 +138,10 @@ void CpuBallSound() {
     if (v == game.ballHolder) holderColumn = i % kPitchCols;
   }
   int pan = 0;
-  if (controlledColumn > holderColumn) pan = -2000;  // the ball is to the player's left
-  else if (controlledColumn < holderColumn) pan = 2000;
-  else SoundSetPosition(Snd3D(kMatchBreath1 + 1), 0.0f, 0.0f, 5.0f);
-  SoundLoop(Snd(kMatchBall), pan, -800);
+  if (controlledColumn > holderColumn) pan = -kCpuBallPan;  // the ball is to the player's left
+  else if (controlledColumn < holderColumn) pan = kCpuBallPan;
+  else SoundSetPosition(Snd3D(kMatchBreath1 + 1), 0.0f, 0.0f, kCpuHolderAheadZ);
+  SoundLoop(Snd(kMatchBall), pan, kCpuBallVolume);
   SoundLoop(Snd(kMatchBreath1 + 1), 0, 0);
   game.ballPan = pan;
 }
@@ -144,7 +164,7 @@ void CrowdShout() {
   const int k = Random() % 10;
   const int p = Random() % 6;
   const int shout = kMatchShout1 + k;
-  SoundSetMinDistance(Snd3D(shout), 5.0f);
+  SoundSetMinDistance(Snd3D(shout), kCrowdNear);
   SoundSetPosition(Snd3D(shout), kPlaces[p][0], kPlaces[p][1], kPlaces[p][2]);
   SoundPlay(Snd(shout), 0, game.crowdVolume);
 }
@@ -154,14 +174,15 @@ namespace {
 // The ball starts its sweep from a random side of the new holder's timing window.
 void StartSweep(OwnPlayer& p, const MatchMode& mode) {
   if (Random() % 2 == 0) {
-    p.ballPos = -5000;
+    p.ballPos = -kSweepEdge;
     p.sweepSide = 1;
   } else {
-    p.ballPos = 5000;
+    p.ballPos = kSweepEdge;
     p.sweepSide = 2;
   }
-  // Or at the pace of the hardest level, varied per pass.
-  p.speed = mode.variedSweep ? 130 + 30 * (Random() % 5) : 30 * game.difficulty + 100;
+  // Or, where the mode says so, at the pace of one of the levels 1..5, drawn for each pass.
+  p.speed = mode.variedSweep ? kVariedSweepBase + kSweepSpeedPerLevel * (Random() % kVariedSweepLevels)
+                             : kSweepSpeedPerLevel * game.difficulty + kSweepSpeedBase;
 }
 
 void OwnTakes(int id, bool openPlay, const MatchMode& mode) {
@@ -183,7 +204,7 @@ void CpuTakes(int id, const MatchMode& mode) {
   c.hasBall = 1;  // a mode names the other team's holder from it too
   c.counter = 0;
   c.mode = 1;
-  CrowdFollows(id - 100);
+  CrowdFollows(id - kCpuIdOffset);
   if (mode.handOverAnnounces) {
     AnnounceHolder();
     CpuBallSound();

@@ -95,6 +95,10 @@ constexpr std::array<Celebration, 2> kCelebrations = {{
 // The follow sequence's step once it has called a corner (the out's steps are 1 to 3).
 constexpr int32_t kFollowCornerCalled = 10;
 
+constexpr int kKickOffPauseMs = 600;     // after the kick-off's call, before player 1 is selected
+constexpr int kRoarCopyDelayMs = 100;    // between the two copies of a goal's roar and of its groans
+constexpr int kFartherThanAnyCell = 10;  // rows or columns: more than any two cells lie apart
+
 void Award(OutSequence& out, bool follow) {
   const int cell = FindCell(out.cell);
   if (cell >= 0 && follow) {
@@ -186,7 +190,7 @@ void RestartEvent(RestartKind kind) {
       break;
     case RestartKind::KickOff:
       GiveBall(kOwnFirst, false);
-      platform::ClockSleep(600);
+      platform::ClockSleep(kKickOffPauseMs);
       SelectPlayer(kKey1);
       break;
     case RestartKind::AfterCpuGoal: GiveBall(kCpuFirst, false); break;
@@ -250,7 +254,7 @@ void RunOut(OutSequence& out, bool follow) {
   if (out.step == 0 && !follow) {
     out.offsideChoice = Random() % 2;
     // Told again while the whistle waits, so that the last word holds the draw in force.
-    if (mode.outCalled) mode.outCalled(out.cell + (out.offsideChoice == 0 ? 10000 : 20000));
+    if (mode.outCalled) mode.outCalled(out.cell + (out.offsideChoice == 0 ? kOutCallOffside : kOutCallOut));
   }
   out.active = 1;
   if (AnyPlaying({kMatchWhistle2, kMatchOffSide, kMatchOut, kMatchThrowIn})) return;
@@ -284,8 +288,8 @@ void OutFollow(int value) {
   const bool start = !out.active;
   // A repeat sent while the other side's whistle waited carries the choice in force.
   if (start || out.step <= 1) {
-    out.offsideChoice = value > 20000 ? 1 : 0;
-    out.cell = value - (value > 20000 ? 20000 : 10000);
+    out.offsideChoice = value > kOutCallOut ? 1 : 0;
+    out.cell = value - (value > kOutCallOut ? kOutCallOut : kOutCallOffside);
   }
   if (!start) return;
   out.step = 0;
@@ -344,11 +348,13 @@ void CornerKick() {
     return;
   }
   game.cornerStep = 0;
+  // Each team's 1 and 2, nearest the goal line, concede it to the other team's forward
+  // on their side.
   switch (game.ballHolder) {
-    case 1: GiveBall(110, false); break;
-    case 2: GiveBall(108, false); break;
-    case 101: GiveBall(10, false); break;
-    case 102: GiveBall(8, false); break;
+    case kOwnFirst: GiveBall(kCpuRightForward, false); break;
+    case kOwnFirst + 1: GiveBall(kCpuLeftForward, false); break;
+    case kCpuFirst: GiveBall(kRightForward, false); break;
+    case kCpuFirst + 1: GiveBall(kLeftForward, false); break;
     default: break;
   }
   game.outEvent.active = 0;
@@ -356,12 +362,12 @@ void CornerKick() {
 
 void NearestPlayer(int row, int column, bool ownTeam) {
   StopFootsteps();
-  int bestRow = 10;
-  int bestColumn = 10;
+  int bestRow = kFartherThanAnyCell;
+  int bestColumn = kFartherThanAnyCell;
   int candidate = 0;
   for (int i = 0; i < kPitchCells; ++i) {
     const int v = PitchValue(i);
-    const bool side = ownTeam ? v < 100 : (v > 12 && v < kBorder);
+    const bool side = ownTeam ? IsOwnId(v) : IsCpuId(v);
     if (!side) continue;
     const int dr = std::abs(i / kPitchCols - row);
     const int dc = std::abs(i % kPitchCols - column);
@@ -395,10 +401,10 @@ void GoalScored(Team scorer) {
   SoundPlay(Snd(c.call), 0, callVolume);
   StopExcitedCrowd();
   SoundPlay(Snd(kMatchGoalRoar), -c.roarPan, roarVolume);
-  platform::ClockSleep(100);
+  platform::ClockSleep(kRoarCopyDelayMs);
   SoundPlay(Snd(kMatchGoalRoar + 1), c.roarPan, roarVolume);
   SoundPlay(Snd(kMatchMiss), -c.missPan, 0);
-  platform::ClockSleep(100);
+  platform::ClockSleep(kRoarCopyDelayMs);
   SoundPlay(Snd(kMatchMiss + 1), c.missPan, 0);
   StopNumberSounds();
   StopCommentary();

@@ -3,6 +3,7 @@
 #include "game/partner/chat.h"
 
 #include "common/text/trim.h"
+#include "common/text/utf8.h"
 
 #include "game/partner/partner_match.h"
 #include "game/partner/peer_link.h"
@@ -103,11 +104,7 @@ void ChatKey(uint32_t key) {
 }
 
 std::string_view ChatLineToSend(std::string_view trimmed) {
-  if (trimmed.size() <= kChatLineMaxBytes) return trimmed;
-  std::size_t cut = kChatLineMaxBytes;
-  // Back to the first byte of the character that would be split.
-  while (cut > 0 && (static_cast<unsigned char>(trimmed[cut]) & 0xC0) == 0x80) --cut;
-  return trimmed.substr(0, cut);
+  return trimmed.substr(0, text::Utf8Cut(trimmed, kChatLineMaxBytes));
 }
 
 void SendChatLine() {

@@ -133,7 +133,7 @@ void ControlCandidateEvent(int i, platform::PeerEvent event) {
     Drop(i);  // gone before it said anything this side acts on: nothing to tell the player
     return;
   }
-  std::array<char, 4096> buffer{};
+  std::array<char, kPeerReadBytes> buffer{};
   platform::PeerSocket* socket = At(i).socket;
   const int64_t n = platform::PeerRead(socket, buffer.data(), buffer.size());
   if (At(i).socket != socket || n <= 0) return;  // closed meanwhile, or nothing there

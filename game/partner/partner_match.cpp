@@ -171,7 +171,7 @@ void PartnerMatchTick() {
     return;
   }
   game.clockTicks += 1;
-  if (game.clockTicks > 12) {
+  if (game.clockTicks > kClockTickLast) {
     game.clockTicks = 0;
     // Only the guest ends a half; the host's clock runs on until the guest says so.
     if (!AdvanceClock() && !game.isHost) {
@@ -279,7 +279,7 @@ void PartnerQuit() {
 void PartnerMatchClock(int32_t minutes) {
   if (!PartnerMatchLive() || !game.isHost) return;
   game.clockMinutes = minutes;
-  game.clockSeconds = 59;
+  game.clockSeconds = kLastSecond;
 }
 
 void PartnerHalfOver() {
@@ -291,7 +291,7 @@ void PartnerHalfOver() {
   // The half ends when the guest's clock has run out: the host's stands there too,
   // whatever a late minute message left it at.
   game.clockMinutes = -1;
-  game.clockSeconds = 59;
+  game.clockSeconds = kLastSecond;
   TraceHalfOver();
   EndOfHalf();
   if (game.half == 1) game.half = 2;
@@ -316,8 +316,8 @@ void PartnerScored() {
 
 void PartnerOutOfPlay(int32_t code) {
   if (!PartnerMatchLive()) return;
-  // Only an offside (cell + 10000) or an out (cell + 20000) starts the sequence.
-  if (code <= 10000 || code == 20000 || code > 30000) return;
+  // Only an offside (cell + kOutCallOffside) or an out (cell + kOutCallOut) starts the sequence.
+  if (code <= kOutCallOffside || code == kOutCallOut || code > kOutCallOut + kOutCallBand) return;
   OutFollow(code);
 }
 

@@ -7,6 +7,10 @@
 
 namespace {
 
+// The fall countdown of a networked match: more levels, smaller steps.
+constexpr int32_t kPartnerFallLevels = 20;
+constexpr int32_t kPartnerFallStep = 50;
+
 // Every operation does nothing after full time.
 bool Over() { return game.half > 2; }
 
@@ -83,8 +87,8 @@ MatchMode MakePartnerMode() {
   MatchMode m;
   m.soundScreen = SCREEN_PARTNER_MATCH;
   m.commentaryIsNumbersOnly = true;
-  m.fallLevels = 20;
-  m.fallStep = 50;
+  m.fallLevels = kPartnerFallLevels;
+  m.fallStep = kPartnerFallStep;
   m.centreBell = false;
   m.otherTeamMovesItself = true;
   m.keeperWalksDuringAction = true;

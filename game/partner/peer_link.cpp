@@ -176,8 +176,8 @@ void TakePending(int k, bool hostSide, PartnerChannel channel, PeerFlush flush) 
 void Receive(platform::PeerSocket* socket, bool hostSide, int k) {
   const PortRead r = (hostSide ? kHostReads : kGuestReads)[static_cast<std::size_t>(k)];
   if (r.role == ReadRole::LeaveUnread) return;
-  std::array<char, 5001> buffer{};
-  const std::size_t max = r.role == ReadRole::Channel ? PartnerChannelReadBytes(r.channel) : 4096;
+  std::array<char, kEventReadBytes + 1> buffer{};  // one byte more than the largest read
+  const std::size_t max = r.role == ReadRole::Channel ? PartnerChannelReadBytes(r.channel) : kPeerReadBytes;
   const int64_t n = platform::PeerRead(socket, buffer.data(), max);
   if (r.role == ReadRole::Discard || n <= 0 || !game.partnerLinkActive) return;
   const std::string_view read(buffer.data(), static_cast<std::size_t>(n));

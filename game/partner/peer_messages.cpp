@@ -4,10 +4,17 @@
 #include <limits>
 
 #include "common/profile/login.h"
+#include "common/text/utf8.h"
 
 namespace {
 
 constexpr int32_t kTeamPlayers = 11;  // ids 1..11 in the sender's numbering, 101..111 the receiver's
+// A ball message's id: the sender's player n is the receiver's n + kOtherTeamIds, and back.
+constexpr int32_t kOtherTeamIds = 100;
+constexpr int64_t kDecimalBase = 10;  // numbers are written in decimal
+// A name's bytes below kFirstPrintable and kDelete are control characters.
+constexpr unsigned char kFirstPrintable = 0x20;
+constexpr char kDelete = 0x7F;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -159,10 +166,10 @@ bool BallId(std::string_view rest, PeerMessage& m) {
   const std::size_t comma = rest.find(',');
   const std::string_view id = rest.substr(0, comma);
   const int32_t n = PeerNumber(id);
-  const bool own = n >= 1 && n <= kTeamPlayers, theirs = n >= 101 && n <= 100 + kTeamPlayers;
+  const bool own = n >= 1 && n <= kTeamPlayers, theirs = n >= kOtherTeamIds + 1 && n <= kOtherTeamIds + kTeamPlayers;
   if (id.empty() || !(own || theirs)) return false;
   // The sender's numbering: its own players 1..11 are the receiver's 101..111.
-  m.number = n < 99 ? n + 100 : n - 100;
+  m.number = own ? n + kOtherTeamIds : n - kOtherTeamIds;
   m.flag = comma != std::string_view::npos && comma + 1 < rest.size() && rest[comma + 1] == '1';
   return true;
 }
@@ -203,7 +210,9 @@ std::string_view PartnerChannelName(PartnerChannel channel) {
   return "";
 }
 
-std::size_t PartnerChannelReadBytes(PartnerChannel channel) { return channel == PartnerChannel::Event ? 5000 : 4096; }
+std::size_t PartnerChannelReadBytes(PartnerChannel channel) {
+  return channel == PartnerChannel::Event ? kEventReadBytes : kPeerReadBytes;
+}
 
 int32_t PeerNumber(std::string_view text) {
   std::size_t i = 0;
@@ -211,7 +220,7 @@ int32_t PeerNumber(std::string_view text) {
   if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
   int64_t v = 0;
   for (; i < text.size() && IsDigit(text[i]); ++i) {
-    v = v * 10 + (text[i] - '0');
+    v = v * kDecimalBase + (text[i] - '0');
     if (v > std::numeric_limits<int32_t>::max()) v = std::numeric_limits<int32_t>::max();  // saturate
   }
   return static_cast<int32_t>(negative ? -v : v);
@@ -223,11 +232,8 @@ namespace {
 std::string CleanName(std::string_view raw, std::size_t max) {
   std::string name;
   for (char c : raw)
-    if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) name += c;
-  if (name.size() <= max) return name;
-  std::size_t cut = max;
-  while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
-  name.resize(cut);
+    if (static_cast<unsigned char>(c) >= kFirstPrintable && c != kDelete) name += c;
+  name.resize(text::Utf8Cut(name, max));
   return name;
 }
 

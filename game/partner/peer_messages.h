@@ -44,6 +44,9 @@ struct PeerMessage {
   bool flag = false;
 };
 
+// The most one read takes: on the event channel, and on any other channel or port.
+inline constexpr std::size_t kEventReadBytes = 5000;
+inline constexpr std::size_t kPeerReadBytes = 4096;
 // Buffer of one read on each channel.
 [[nodiscard]] std::size_t PartnerChannelReadBytes(PartnerChannel channel);
 

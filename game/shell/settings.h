@@ -3,11 +3,13 @@
 // directory, written with defaults on first start.
 #include <string>
 
+inline constexpr int kDefaultPeerPortBase = 2300;
+
 struct Settings {
   std::string serviceUrl = "http://127.0.0.1:8457";
   std::string installationId;       // random, made on first start
   std::string scoreKey = "kvx917";  // six bytes
-  int peerPortBase = 2300;
+  int peerPortBase = kDefaultPeerPortBase;
   std::string listenAddress = "0.0.0.0";
   bool hrtf = true;            // off for players who prefer plain panning
   bool outputLimiter = false;  // the sound library's limiter on the mix, for players who want it
