@@ -41,6 +41,9 @@ class ServiceProcess {
   [[nodiscard]] std::string BaseUrl() const;
   [[nodiscard]] std::string Log() const;
   std::string listen = "127.0.0.1:0";
+  // When above 0: the largest file the service may write, in bytes (a full disk, as a
+  // write fails with EFBIG past it).
+  long fileSizeLimit = 0;
 
  private:
   pid_t pid_ = -1;
