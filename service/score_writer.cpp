@@ -49,9 +49,9 @@ void ScoreWriter::Run() {
       ready_.wait(lock, [this] { return !queue_.empty() || stopping_; });
       if (queue_.empty()) return;  // stopping, and every submission answered
       // Everything that arrived while the last group was syncing, oldest first.
-      const std::size_t n = std::min(queue_.size(), kMaxScoresPerCommit);
-      group.assign(std::make_move_iterator(queue_.begin()), std::make_move_iterator(queue_.begin() + n));
-      queue_.erase(queue_.begin(), queue_.begin() + n);
+      const auto end = queue_.begin() + static_cast<std::ptrdiff_t>(std::min(queue_.size(), kMaxScoresPerCommit));
+      group.assign(std::make_move_iterator(queue_.begin()), std::make_move_iterator(end));
+      queue_.erase(queue_.begin(), end);
     }
     entries.clear();
     for (Item& item : group) entries.push_back(std::move(item.entry));

@@ -10,9 +10,10 @@ secs="${2:-10}"
 conns="${CONNS:-64}"
 source "$here/common.sh"
 service_core=0
-# No per-minute score limits: top1 measures the store.
+# No per-minute score limits and no new-login limits (1000 players from one address): top1
+# measures the store.
 start_service "$service_core" --login-scores-per-minute 0 --address-scores-per-minute 0 \
-  --prefix-scores-per-minute 0
+  --prefix-scores-per-minute 0 --new-logins-per-address-hour 0 --new-logins-per-prefix-hour 0
 fill_players
 reply=$(curl -s "$base/show2.php?login=b0")
 echo "waiting list: 1000 players; show reply ${#reply} bytes, $(($(tr -cd '|' <<<"$reply" | wc -c) - 1)) records"

@@ -14,7 +14,7 @@ source "$here/common.sh"
 command -v python3 >/dev/null || { echo "python3 is not installed (it counts the rows)" >&2; exit 1; }
 service_cores="${SERVICE_CORES:-0}"
 start_service "$service_cores" --login-scores-per-minute 0 --address-scores-per-minute 0 \
-  --prefix-scores-per-minute 0
+  --prefix-scores-per-minute 0 --new-logins-per-address-hour 0 --new-logins-per-prefix-hour 0
 fill_players
 echo "data in $work ($(df --output=source,fstype "$work" | tail -1 | tr -s ' '))"
 echo "service on cores $service_cores, wrk on cores $client_cores, ${secs}s per run, 2 threads, $conns connections"

@@ -4,11 +4,10 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include <atomic>
 #include <map>
+#include <set>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "service/score_writer.h"
@@ -89,6 +88,27 @@ TEST_F(ScoreGroup, AGroupWhoseTransactionIsLostAcknowledgesNone) {
   EXPECT_EQ(store.AddScores(std::vector{Entry("ann", "a3")}), (std::vector<bool>{true}));
 }
 
+// What the writer answered: first name -> times answered (stored: +1, failed: +1000).
+class Answered {
+ public:
+  service::ScoreWriter::Done For(const std::string& name) {
+    return [this, name](bool stored) {
+      std::lock_guard lock(mutex_);
+      times_[name] += stored ? 1 : 1000;
+    };
+  }
+  // Whether name was answered once, as it is on disk, and is there when it should be.
+  [[nodiscard]] bool OnceAsStored(const std::string& name, const std::set<std::string>& onDisk, bool shouldBe) {
+    std::lock_guard lock(mutex_);
+    const bool stored = onDisk.count(name) == 1;
+    return stored == shouldBe && times_[name] == (stored ? 1 : 1000);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::map<std::string, int> times_;
+};
+
 TEST_F(ScoreGroup, TheWriterAnswersEverySubmissionOnceWithWhatIsOnDisk) {
   store.Close();
   Query(db,
@@ -98,41 +118,37 @@ TEST_F(ScoreGroup, TheWriterAnswersEverySubmissionOnceWithWhatIsOnDisk) {
   std::string error;
   ASSERT_TRUE(writer.Start(db, error)) << error;
   // Eight posters at once, one in four of their submissions refused by the file.
-  std::mutex mutex;
-  std::map<std::string, int> answers;  // first name -> times answered (stored: +1, failed: +1000)
-  std::map<std::string, bool> refused;
-  std::vector<std::thread> posters;
-  for (int t = 0; t < 8; ++t) {
-    posters.emplace_back([&, t] {
-      for (int i = 0; i < 200; ++i) {
-        const std::string name = "t" + std::to_string(t) + "n" + std::to_string(i);
-        {
-          std::lock_guard lock(mutex);
-          refused[name] = i % 4 == 0;
-        }
-        writer.Submit(Entry(i % 4 == 0 ? "bad" : "ann", name), [&, name](bool stored) {
-          std::lock_guard lock(mutex);
-          answers[name] += stored ? 1 : 1000;
-        });
-      }
-    });
-  }
-  for (auto& p : posters) p.join();
+  const auto name = [](int t, int i) { return "t" + std::to_string(t) + "n" + std::to_string(i); };
+  const auto refused = [](int i) { return i % 4 == 0; };
+  Answered answered;
+  kvtest::AllAtOnce(8, [&](int t) {
+    for (int i = 0; i < 200; ++i)
+      writer.Submit(Entry(refused(i) ? "bad" : "ann", name(t, i)), answered.For(name(t, i)));
+  });
   writer.Stop();
-  // After its stop the writer still answers, at once, and stores nothing.
-  bool late = true;
-  writer.Submit(Entry("ann", "late"), [&](bool stored) { late = stored; });
-  EXPECT_FALSE(late);
 
-  ASSERT_EQ(answers.size(), 1600u);
   const std::vector<std::string> rows = Query(db, "SELECT first_name FROM scores");
-  std::map<std::string, int> onDisk;
-  for (const auto& r : rows) ++onDisk[r];
-  for (const auto& [name, answered] : answers) {
-    EXPECT_EQ(answered, refused[name] ? 1000 : 1) << name;
-    EXPECT_EQ(onDisk[name], refused[name] ? 0 : 1) << name;
-  }
+  const std::set<std::string> onDisk(rows.begin(), rows.end());
   EXPECT_EQ(rows.size(), 1200u);
+  EXPECT_EQ(onDisk.size(), rows.size());
+  int wrong = 0;
+  for (int t = 0; t < 8; ++t)
+    for (int i = 0; i < 200; ++i) wrong += !answered.OnceAsStored(name(t, i), onDisk, !refused(i));
+  EXPECT_EQ(wrong, 0) << "submissions answered other than once, or other than as they are on disk";
+}
+
+TEST_F(ScoreGroup, AWriterThatHasStoppedAnswersAtOnceAndStoresNothing) {
+  store.Close();
+  service::ScoreWriter writer;
+  std::string error;
+  ASSERT_TRUE(writer.Start(db, error)) << error;
+  writer.Stop();
+  int answers = 0;
+  bool stored = true;
+  writer.Submit(Entry("ann", "late"), [&](bool s) { ++answers, stored = s; });
+  EXPECT_EQ(answers, 1);
+  EXPECT_FALSE(stored);
+  EXPECT_TRUE(Query(db, "SELECT first_name FROM scores").empty());
 }
 
 }  // namespace

@@ -8,18 +8,17 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <map>
 #include <mutex>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/service/service_process.h"
 
 namespace {
 
+using kvtest::AllAtOnce;
 using kvtest::RawGet;
 using kvtest::ScoreTarget;
 
@@ -45,6 +44,13 @@ std::set<std::string> StoredNames(const std::string& db) {
   return names;
 }
 
+// How many of names are rows on disk.
+std::size_t CountStored(const std::vector<std::string>& names, const std::set<std::string>& stored) {
+  std::size_t n = 0;
+  for (const auto& name : names) n += stored.count(name);
+  return n;
+}
+
 // What each post got: first name -> status ("0" with 200 is kept as 0), -1 when cut off.
 class Answers {
  public:
@@ -52,9 +58,17 @@ class Answers {
     std::lock_guard lock(mutex_);
     byName_[name] = !r.ok ? -1 : (r.status == 200 && r.body == "0" ? 0 : r.status);
   }
-  [[nodiscard]] std::map<std::string, int> All() const {
+  // The first names of the posts that got status.
+  [[nodiscard]] std::vector<std::string> With(int status) const {
     std::lock_guard lock(mutex_);
-    return byName_;
+    std::vector<std::string> names;
+    for (const auto& [name, s] : byName_)
+      if (s == status) names.push_back(name);
+    return names;
+  }
+  [[nodiscard]] std::size_t size() const {
+    std::lock_guard lock(mutex_);
+    return byName_.size();
   }
 
  private:
@@ -70,6 +84,13 @@ class ScoreLoad : public ::testing::Test {
       const std::string login = "s" + std::to_string(i);
       ASSERT_EQ(RawGet(service.port(), kvtest::WaitTarget(login, "inst-" + login, "S", "S")).body, "0");
     }
+  }
+  // The answer of one score posted to the service started again on the same file.
+  std::string PostOnceAfterRestart() {
+    if (!service.Start(db, kUnlimited)) return "no start: " + service.Log();
+    std::string answer = RawGet(service.port(), ScoreTarget("top1.php", "s0", "2", "after")).body;
+    if (service.Stop() != 0) answer += " (no clean stop)";
+    return answer;
   }
   kvtest::TempDir dir;
   const std::string db = dir.path() + "/kickvox.db";
@@ -88,35 +109,29 @@ std::string Spoilt(int kind, const std::string& login, const std::string& name) 
   }
 }
 
+// Poster p's 60 posts: two good ones, then one spoilt in the next way, and so on.
+void PostGoodAndSpoilt(int port, int p, Answers& good, Answers& bad) {
+  const std::string login = "s" + std::to_string(p);
+  for (int i = 0; i < 60; ++i) {
+    const std::string name = "g" + std::to_string(p) + "n" + std::to_string(i);
+    if (i % 3 == 0) {
+      bad.Record(name, RawGet(port, Spoilt(i / 3 % 5, login, name)));
+    } else {
+      good.Record(name, RawGet(port, ScoreTarget("top1.php", login, "2", name)));
+    }
+  }
+}
+
 TEST_F(ScoreLoad, AMalformedPostAmongGoodOnesFailsAloneAndTheGoodOnesAreStored) {
   StartAndRegister(16);
   Answers good, bad;
-  std::vector<std::thread> posters;
-  for (int p = 0; p < 16; ++p) {
-    posters.emplace_back([&, p] {
-      const std::string login = "s" + std::to_string(p);
-      for (int i = 0; i < 60; ++i) {
-        const std::string name = "g" + std::to_string(p) + "n" + std::to_string(i);
-        if (i % 3 == 0) {
-          bad.Record(name, RawGet(service.port(), Spoilt(i / 3 % 5, login, name)));
-        } else {
-          good.Record(name, RawGet(service.port(), ScoreTarget("top1.php", login, "2", name)));
-        }
-      }
-    });
-  }
-  for (auto& t : posters) t.join();
+  AllAtOnce(16, [&](int p) { PostGoodAndSpoilt(service.port(), p, good, bad); });
   ASSERT_EQ(service.Stop(), 0);
   const std::set<std::string> stored = StoredNames(db);
-  for (const auto& [name, status] : good.All()) {
-    EXPECT_EQ(status, 0) << name;
-    EXPECT_EQ(stored.count(name), 1u) << name;
-  }
-  for (const auto& [name, status] : bad.All()) {
-    EXPECT_EQ(status, 400) << name;
-    EXPECT_EQ(stored.count(name) + stored.count(name + "\x01"), 0u) << name;
-  }
-  EXPECT_EQ(stored.size(), good.All().size());
+  EXPECT_EQ(good.With(0).size(), good.size());
+  EXPECT_EQ(bad.With(400).size(), bad.size());
+  EXPECT_EQ(CountStored(good.With(0), stored), good.size());
+  EXPECT_EQ(stored.size(), good.size()) << "a refused post is on disk";
 }
 
 // Sends a post and leaves at once: with a plain close, or with a reset (linger 0).
@@ -137,31 +152,40 @@ void PostAndLeave(int port, const std::string& target, bool reset) {
   if (fd >= 0) ::close(fd);
 }
 
+// Client p's 40 posts: even clients leave before each answer (every other time with a
+// reset), odd ones wait for it.
+void PostOrLeave(int port, int p, Answers& stayed) {
+  const std::string login = "s" + std::to_string(p);
+  for (int i = 0; i < 40; ++i) {
+    const std::string name = "c" + std::to_string(p) + "n" + std::to_string(i);
+    const std::string target = ScoreTarget("top1.php", login, "2", name);
+    if (p % 2 == 0) {
+      PostAndLeave(port, target, i % 2 == 0);
+    } else {
+      stayed.Record(name, RawGet(port, target));
+    }
+  }
+}
+
 TEST_F(ScoreLoad, AClientThatLeavesBeforeItsAnswerCostsNobodyElse) {
   StartAndRegister(16);
   Answers stayed;
-  std::vector<std::thread> clients;
-  for (int p = 0; p < 16; ++p) {
-    clients.emplace_back([&, p] {
-      const std::string login = "s" + std::to_string(p);
-      for (int i = 0; i < 40; ++i) {
-        const std::string name = "c" + std::to_string(p) + "n" + std::to_string(i);
-        if (p % 2 == 0) {
-          PostAndLeave(service.port(), ScoreTarget("top1.php", login, "2", name), i % 2 == 0);
-        } else {
-          stayed.Record(name, RawGet(service.port(), ScoreTarget("top1.php", login, "2", name)));
-        }
-      }
-    });
-  }
-  for (auto& t : clients) t.join();
+  AllAtOnce(16, [&](int p) { PostOrLeave(service.port(), p, stayed); });
   // Still answering, and a clean stop: no connection was left waiting for its answer.
   EXPECT_EQ(RawGet(service.port(), "/kickvox/show2.php?login=s1").body.substr(0, 1), "0");
   ASSERT_EQ(service.Stop(), 0) << service.Log();
-  const std::set<std::string> stored = StoredNames(db);
-  for (const auto& [name, status] : stayed.All()) {
-    EXPECT_EQ(status, 0) << name;
-    EXPECT_EQ(stored.count(name), 1u) << name;
+  EXPECT_EQ(stayed.With(0).size(), stayed.size());
+  EXPECT_EQ(CountStored(stayed.With(0), StoredNames(db)), stayed.size());
+}
+
+// Poster p posts long names until it has had five errors (or 3000 posts).
+void PostUntilErrors(int port, int p, Answers& answers) {
+  const std::string login = "s" + std::to_string(p);
+  for (int i = 0, errors = 0; i < 3000 && errors < 5; ++i) {
+    const std::string name = "f" + std::to_string(p) + "n" + std::to_string(i) + std::string(80, 'x');
+    const auto r = RawGet(port, ScoreTarget("top1.php", login, "2", name));
+    answers.Record(name, r);
+    errors += r.ok && r.status == 500;
   }
 }
 
@@ -170,41 +194,19 @@ TEST_F(ScoreLoad, AFullFileAnswersErrorsAndNeverAFalseAcknowledgment) {
   service.fileSizeLimit = 256 * 1024;
   StartAndRegister(8);
   Answers answers;
-  std::atomic<int> failures{0};
-  std::vector<std::thread> posters;
-  for (int p = 0; p < 8; ++p) {
-    posters.emplace_back([&, p] {
-      const std::string login = "s" + std::to_string(p);
-      // Long names fill the log quickly; each poster goes on until it has had errors.
-      for (int i = 0, mine = 0; i < 3000 && mine < 5; ++i) {
-        const std::string name = "f" + std::to_string(p) + "n" + std::to_string(i) + std::string(80, 'x');
-        const auto r = RawGet(service.port(), ScoreTarget("top1.php", login, "2", name));
-        answers.Record(name, r);
-        if (r.ok && r.status == 500) ++mine, ++failures;
-      }
-    });
-  }
-  for (auto& t : posters) t.join();
-  ASSERT_GT(failures.load(), 0) << "the file never filled";
+  AllAtOnce(8, [&](int p) { PostUntilErrors(service.port(), p, answers); });
+  ASSERT_GT(answers.With(500).size(), 0u) << "the file never filled";
   // Reads go on while writes fail.
   EXPECT_EQ(RawGet(service.port(), "/kickvox/show2.php?login=s1").body.substr(0, 1), "0");
   service.Kill();
 
-  const std::set<std::string> stored = StoredNames(db);
-  std::size_t acknowledged = 0;
-  for (const auto& [name, status] : answers.All()) {
-    EXPECT_TRUE(status == 0 || status == 500) << name << " answered " << status;
-    if (status == 0) {
-      ++acknowledged;
-      EXPECT_EQ(stored.count(name), 1u) << name << " was acknowledged but is not on disk";
-    }
-  }
-  EXPECT_GT(acknowledged, 0u);
+  const std::vector<std::string> acknowledged = answers.With(0);
+  EXPECT_GT(acknowledged.size(), 0u);
+  EXPECT_EQ(acknowledged.size() + answers.With(500).size(), answers.size()) << "an answer other than 0 or 500";
+  EXPECT_EQ(CountStored(acknowledged, StoredNames(db)), acknowledged.size()) << "acknowledged but not on disk";
   // With room again the same file takes scores as before.
   service.fileSizeLimit = 0;
-  ASSERT_TRUE(service.Start(db, kUnlimited)) << service.Log();
-  EXPECT_EQ(RawGet(service.port(), ScoreTarget("top1.php", "s0", "2", "after")).body, "0");
-  ASSERT_EQ(service.Stop(), 0);
+  EXPECT_EQ(PostOnceAfterRestart(), "0");
 }
 
 }  // namespace

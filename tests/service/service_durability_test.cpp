@@ -101,10 +101,82 @@ TEST(ServiceDurability, AcknowledgedScoresAndLoginsSurviveAKillDuringABurst) {
   EXPECT_EQ(missing, 0u) << "of " << registered.size() << " acknowledged new logins";
 }
 
+// Posters that go on posting while the service is killed and started again: each post
+// carries its own first name, so each "0" names one row; a post cut off by a kill is not
+// retried (it may or may not be on disk).
+class Posters {
+ public:
+  explicit Posters(int port) : port_(port) {}
+  ~Posters() { Stop(); }
+  void Start(int count) {
+    for (int p = 0; p < count; ++p) threads_.emplace_back([this, p] { Post(p); });
+  }
+  void Stop() {
+    stop_ = true;
+    for (auto& t : threads_) t.join();
+    threads_.clear();
+  }
+  void MoveTo(int port) { port_ = port; }
+  [[nodiscard]] std::vector<std::string> Acknowledged() {
+    std::lock_guard lock(mutex_);
+    return acknowledged_;
+  }
+  std::atomic<int> cutOff{0}, refused{0};
+
+ private:
+  void Post(int p) {
+    // Each poster's login waits first, from its own installation: a score needs that.
+    const std::string login = "k" + std::to_string(p);
+    if (kvtest::RawGet(port_, kvtest::WaitTarget(login, "inst-" + login, "K", "K")).body != "0") ++refused;
+    for (int i = 0; !stop_; ++i) {
+      const std::string name = "p" + std::to_string(p) + "n" + std::to_string(i);
+      const auto r = kvtest::RawGet(port_, kvtest::ScoreTarget("top1.php", login, "2", name));
+      if (r.ok && r.status == 200 && r.body == "0") {
+        std::lock_guard lock(mutex_);
+        acknowledged_.push_back(name);
+      } else if (r.ok && r.status != 200) {
+        ++refused;
+      } else {
+        ++cutOff;  // killed, or not yet back: on to the next post
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
+    }
+  }
+  std::atomic<int> port_;
+  std::atomic<bool> stop_{false};
+  std::mutex mutex_;
+  std::vector<std::string> acknowledged_;
+  std::vector<std::thread> threads_;
+};
+
+// How many of names are not in stored.
+std::size_t Missing(const std::vector<std::string>& names, const std::set<std::string>& stored) {
+  std::size_t missing = 0;
+  for (const auto& name : names) missing += stored.count(name) == 0;
+  return missing;
+}
+
+// Waits (a minute at most: liveness, not a measure) until count scores are acknowledged.
+bool AcknowledgedReach(Posters& posters, std::size_t count) {
+  for (int wait = 0; wait < 60000 && posters.Acknowledged().size() < count; ++wait)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return posters.Acknowledged().size() >= count;
+}
+
+// Once acknowledged more scores, kills the service and starts it again on its file, and
+// sends the posters there; what went wrong, or "".
+std::string KillUnderLoad(kvtest::ServiceProcess& service, Posters& posters, std::size_t acknowledged,
+                          const std::vector<std::string>& args) {
+  if (!AcknowledgedReach(posters, posters.Acknowledged().size() + acknowledged)) return "the posters made no progress";
+  service.Kill();
+  if (!service.Start(service.db(), args)) return "the service did not start again";
+  posters.MoveTo(service.port());
+  return {};
+}
+
 // Many posters at once, the service killed five times while they post and started again on
-// the same file each time: every score answered "0" is a row on disk. Each post carries its
-// own first name, so each acknowledgment names one row. A round ends after a count of
-// acknowledgments, not after a time.
+// the same file each time: every score answered "0" is a row on disk. A round ends after a
+// count of acknowledgments, not after a time.
 TEST(ServiceDurability, NoAcknowledgedScoreIsLostOverFiveKillsUnderLoad) {
   constexpr int kPosters = 48;
   constexpr int kKills = 5;
@@ -116,60 +188,21 @@ TEST(ServiceDurability, NoAcknowledgedScoreIsLostOverFiveKillsUnderLoad) {
   const std::string db = dir.path() + "/kickvox.db";
   kvtest::ServiceProcess service;
   ASSERT_TRUE(service.Start(db, unlimited)) << service.Log();
-  for (int p = 0; p < kPosters; ++p) {
-    const std::string login = "k" + std::to_string(p);
-    ASSERT_EQ(kvtest::RawGet(service.port(), kvtest::WaitTarget(login, "inst-" + login, "K", "K")).body, "0");
-  }
 
-  std::atomic<int> port{service.port()};
-  std::atomic<bool> stop{false};
-  std::atomic<int> cutOff{0}, refused{0};
-  std::mutex mutex;
-  std::vector<std::string> acknowledged;
-  std::vector<std::thread> posters;
-  for (int p = 0; p < kPosters; ++p) {
-    posters.emplace_back([&, p] {
-      const std::string login = "k" + std::to_string(p);
-      for (int i = 0; !stop; ++i) {
-        const std::string name = "p" + std::to_string(p) + "n" + std::to_string(i);
-        const auto r = kvtest::RawGet(port, kvtest::ScoreTarget("top1.php", login, "2", name));
-        if (r.ok && r.status == 200 && r.body == "0") {
-          std::lock_guard lock(mutex);
-          acknowledged.push_back(name);
-        } else if (r.ok && r.status != 200) {
-          ++refused;
-        } else {
-          ++cutOff;  // the service was killed (or not yet back): try the next one
-          std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-      }
-    });
-  }
-  const auto acknowledgedCount = [&] {
-    std::lock_guard lock(mutex);
-    return acknowledged.size();
-  };
-  for (int kill = 0; kill < kKills; ++kill) {
-    const std::size_t target = acknowledgedCount() + kAcknowledgedPerRound;
-    // Liveness only: a service that stops taking scores fails here instead of hanging.
-    for (int wait = 0; wait < 60000 && acknowledgedCount() < target; ++wait)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_GE(acknowledgedCount(), target) << "round " << kill << ": the posters made no progress\n" << service.Log();
-    service.Kill();
-    ASSERT_TRUE(service.Start(db, unlimited)) << "restart " << kill << "\n" << service.Log();
-    port = service.port();
-  }
-  stop = true;
-  for (auto& t : posters) t.join();
+  Posters posters(service.port());
+  posters.Start(kPosters);
+  std::string failure;
+  for (int round = 0; round < kKills && failure.empty(); ++round)
+    failure = KillUnderLoad(service, posters, kAcknowledgedPerRound, unlimited);
+  posters.Stop();
+  ASSERT_EQ(failure, "") << service.Log();
   ASSERT_EQ(service.Stop(), 0);
 
+  const std::vector<std::string> acknowledged = posters.Acknowledged();
   const std::set<std::string> stored = StoredLogins(db, "scores", "first_name");
-  std::size_t lost = 0;
-  for (const auto& name : acknowledged) lost += stored.count(name) == 0;
-  EXPECT_EQ(lost, 0u) << "of " << acknowledged.size() << " acknowledged scores (" << stored.size() << " rows, "
-                      << cutOff << " posts cut off)";
-  EXPECT_EQ(refused.load(), 0) << "no post of these may be refused";
-  EXPECT_GE(stored.size(), acknowledged.size());
+  EXPECT_EQ(Missing(acknowledged, stored), 0u) << "lost of " << acknowledged.size() << " acknowledged scores ("
+                                               << stored.size() << " rows, " << posters.cutOff << " posts cut off)";
+  EXPECT_EQ(posters.refused.load(), 0) << "no wait or post of these may be refused";
 }
 
 }  // namespace

@@ -35,6 +35,7 @@ ServiceProcess::~ServiceProcess() { Kill(); }
 
 bool ServiceProcess::Start(const std::string& db, const std::vector<std::string>& extraArgs,
                            const std::vector<std::pair<std::string, std::string>>& env) {
+  db_ = db;
   logPath_ = db + ".log";
   const std::size_t logStart = Log().size();  // a restart appends to the same log
   std::vector<std::string> args = {KV_SERVICE_BIN, "--listen", listen, "--db", db};
@@ -111,6 +112,12 @@ std::string ServiceProcess::Log() const {
   std::stringstream ss;
   ss << in.rdbuf();
   return ss.str();
+}
+
+void AllAtOnce(int n, const std::function<void(int)>& body) {
+  std::vector<std::thread> threads;
+  for (int i = 0; i < n; ++i) threads.emplace_back(body, i);
+  for (auto& t : threads) t.join();
 }
 
 RawReply RawGet(int port, const std::string& target, const std::string& source) {
