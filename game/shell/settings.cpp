@@ -15,7 +15,7 @@ namespace {
 Settings current;
 
 // Far beyond any real settings file; a bigger one is not ours to rewrite.
-constexpr std::size_t kMaxSettingsBytes = 64 * 1024;
+constexpr std::size_t kMaxSettingsBytes = std::size_t{64} * 1024;
 
 enum Key : unsigned { kServiceUrl, kInstallationId, kScoreKey, kPeerPortBase, kListenAddress, kHrtf, kKeyCount };
 constexpr std::array<const char*, kKeyCount> kKeyNames = {"serviceUrl",   "installationId", "scoreKey",
