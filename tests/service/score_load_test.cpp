@@ -22,10 +22,6 @@ using kvtest::AllAtOnce;
 using kvtest::RawGet;
 using kvtest::ScoreTarget;
 
-const std::vector<std::string> kUnlimited = {"--login-scores-per-minute",    "0", "--address-scores-per-minute",   "0",
-                                             "--prefix-scores-per-minute",   "0", "--new-logins-per-address-hour", "0",
-                                             "--new-logins-per-prefix-hour", "0"};
-
 // The first names of the stored scores: each post of these tests carries its own.
 std::set<std::string> StoredNames(const std::string& db) {
   std::set<std::string> names;
@@ -79,7 +75,7 @@ class Answers {
 class ScoreLoad : public ::testing::Test {
  protected:
   void StartAndRegister(int logins) {
-    ASSERT_TRUE(service.Start(db, kUnlimited)) << service.Log();
+    ASSERT_TRUE(service.Start(db, kvtest::kNoLimits)) << service.Log();
     for (int i = 0; i < logins; ++i) {
       const std::string login = "s" + std::to_string(i);
       ASSERT_EQ(RawGet(service.port(), kvtest::WaitTarget(login, "inst-" + login, "S", "S")).body, "0");
@@ -87,7 +83,7 @@ class ScoreLoad : public ::testing::Test {
   }
   // The answer of one score posted to the service started again on the same file.
   std::string PostOnceAfterRestart() {
-    if (!service.Start(db, kUnlimited)) return "no start: " + service.Log();
+    if (!service.Start(db, kvtest::kNoLimits)) return "no start: " + service.Log();
     std::string answer = RawGet(service.port(), ScoreTarget("top1.php", "s0", "2", "after")).body;
     if (service.Stop() != 0) answer += " (no clean stop)";
     return answer;

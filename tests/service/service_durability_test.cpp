@@ -181,19 +181,16 @@ TEST(ServiceDurability, NoAcknowledgedScoreIsLostOverFiveKillsUnderLoad) {
   constexpr int kPosters = 48;
   constexpr int kKills = 5;
   constexpr std::size_t kAcknowledgedPerRound = 400;
-  const std::vector<std::string> unlimited = {"--login-scores-per-minute",    "0", "--address-scores-per-minute",   "0",
-                                              "--prefix-scores-per-minute",   "0", "--new-logins-per-address-hour", "0",
-                                              "--new-logins-per-prefix-hour", "0"};
   kvtest::TempDir dir;
   const std::string db = dir.path() + "/kickvox.db";
   kvtest::ServiceProcess service;
-  ASSERT_TRUE(service.Start(db, unlimited)) << service.Log();
+  ASSERT_TRUE(service.Start(db, kvtest::kNoLimits)) << service.Log();
 
   Posters posters(service.port());
   posters.Start(kPosters);
   std::string failure;
   for (int round = 0; round < kKills && failure.empty(); ++round)
-    failure = KillUnderLoad(service, posters, kAcknowledgedPerRound, unlimited);
+    failure = KillUnderLoad(service, posters, kAcknowledgedPerRound, kvtest::kNoLimits);
   posters.Stop();
   ASSERT_EQ(failure, "") << service.Log();
   ASSERT_EQ(service.Stop(), 0);
@@ -203,6 +200,23 @@ TEST(ServiceDurability, NoAcknowledgedScoreIsLostOverFiveKillsUnderLoad) {
   EXPECT_EQ(Missing(acknowledged, stored), 0u) << "lost of " << acknowledged.size() << " acknowledged scores ("
                                                << stored.size() << " rows, " << posters.cutOff << " posts cut off)";
   EXPECT_EQ(posters.refused.load(), 0) << "no wait or post of these may be refused";
+}
+
+// SIGTERM while many post: every post already handed to the writer is stored and answered
+// before the service ends, and it ends cleanly (no connection left waiting for an answer).
+TEST(ServiceDurability, AStopUnderLoadAnswersWhatItTookAndEndsCleanly) {
+  kvtest::TempDir dir;
+  const std::string db = dir.path() + "/kickvox.db";
+  kvtest::ServiceProcess service;
+  ASSERT_TRUE(service.Start(db, kvtest::kNoLimits)) << service.Log();
+  Posters posters(service.port());
+  posters.Start(48);
+  ASSERT_TRUE(AcknowledgedReach(posters, 400)) << service.Log();
+  EXPECT_EQ(service.Stop(), 0) << service.Log();
+  posters.Stop();
+  const std::vector<std::string> acknowledged = posters.Acknowledged();
+  EXPECT_EQ(Missing(acknowledged, StoredLogins(db, "scores", "first_name")), 0u)
+      << "lost of " << acknowledged.size() << " acknowledged scores";
 }
 
 }  // namespace

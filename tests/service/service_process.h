@@ -57,6 +57,10 @@ class ServiceProcess {
 // For tests that register many logins from one address about something else.
 inline const std::vector<std::string> kManyLogins = {"--new-logins-per-address-hour", "0",
                                                      "--new-logins-per-prefix-hour", "0"};
+// For tests of load from one address: no limit of scores or new logins at all.
+inline const std::vector<std::string> kNoLimits = {
+    "--login-scores-per-minute",     "0", "--address-scores-per-minute",  "0", "--prefix-scores-per-minute", "0",
+    "--new-logins-per-address-hour", "0", "--new-logins-per-prefix-hour", "0"};
 
 // Runs body(0) ... body(n - 1) on n threads at once and waits for them all.
 void AllAtOnce(int n, const std::function<void(int)>& body);
