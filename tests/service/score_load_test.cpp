@@ -187,7 +187,7 @@ void PostUntilErrors(int port, int p, Answers& answers) {
 
 TEST_F(ScoreLoad, AFullFileAnswersErrorsAndNeverAFalseAcknowledgment) {
   // Room for the file and a few dozen commits of its log, then every write fails.
-  service.fileSizeLimit = 256 * 1024;
+  service.fileSizeLimit = 256L * 1024;
   StartAndRegister(8);
   Answers answers;
   AllAtOnce(8, [&](int p) { PostUntilErrors(service.port(), p, answers); });

@@ -109,6 +109,7 @@ class Posters {
   explicit Posters(int port) : port_(port) {}
   ~Posters() { Stop(); }
   void Start(int count) {
+    threads_.reserve(static_cast<std::size_t>(count));
     for (int p = 0; p < count; ++p) threads_.emplace_back([this, p] { Post(p); });
   }
   void Stop() {

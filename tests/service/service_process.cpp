@@ -116,6 +116,7 @@ std::string ServiceProcess::Log() const {
 
 void AllAtOnce(int n, const std::function<void(int)>& body) {
   std::vector<std::thread> threads;
+  threads.reserve(static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i) threads.emplace_back(body, i);
   for (auto& t : threads) t.join();
 }
