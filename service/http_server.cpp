@@ -17,6 +17,9 @@ namespace {
 struct Pending {
   std::size_t bodyBytes = 0;
   bool refused = false;
+  bool waiting = false;  // suspended until a Deliver brings answer
+  HttpRequest request;
+  HttpReply answer;
 };
 
 int HexValue(char c) {
@@ -80,6 +83,12 @@ MHD_Result Send(struct MHD_Connection* connection, const HttpReply& reply) {
   return r;
 }
 
+MHD_Result Answer(const HttpServer* server, struct MHD_Connection* connection, Pending* pending,
+                  const HttpReply& reply) {
+  server->Answered(pending->request, reply);
+  return Send(connection, reply);
+}
+
 HttpReply Refusal(int status, const char* why) {
   HttpReply r;
   r.status = status;
@@ -118,12 +127,24 @@ MHD_Result OnRequest(void* cls, struct MHD_Connection* connection, const char* u
     return MHD_YES;
   }
   if (pending->refused) return MHD_YES;
-  HttpRequest request;
+  // Called again once resumed: the delivered reply is in.
+  if (pending->waiting) return Answer(server, connection, pending, pending->answer);
+  HttpRequest& request = pending->request;
   request.path = url;
   request.address = ClientAddress(connection);
   request.reached = ReachedAddress(connection);
   MHD_get_connection_values_n(connection, MHD_GET_ARGUMENT_KIND, CollectArgument, &request.params);
-  return Send(connection, server->Handle(request));
+  HttpReply reply = server->Handle(request);
+  if (!reply.later) return Answer(server, connection, pending, reply);
+  // Suspended before the work is handed over, so that a Deliver always finds it suspended.
+  // The connection (and its Pending) stays until resumed: MHD does not close a suspended one.
+  pending->waiting = true;
+  MHD_suspend_connection(connection);
+  reply.later([pending, connection](HttpReply answer) {
+    pending->answer = std::move(answer);
+    MHD_resume_connection(connection);
+  });
+  return MHD_YES;
 }
 
 void OnCompleted(void*, struct MHD_Connection*, void** state, enum MHD_RequestTerminationCode) {
@@ -148,8 +169,10 @@ unsigned ConnectionBudget(unsigned wanted) {
 
 HttpServer::~HttpServer() { Stop(); }
 
-bool HttpServer::Start(const std::string& host, int port, const HttpLimits& limits, HttpHandler handler) {
+bool HttpServer::Start(const std::string& host, int port, const HttpLimits& limits, HttpHandler handler,
+                       HttpAnswered answered) {
   handler_ = std::move(handler);
+  answered_ = std::move(answered);
   limits_ = limits;
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
@@ -163,7 +186,7 @@ bool HttpServer::Start(const std::string& host, int port, const HttpLimits& limi
   const bool v6 = found->ai_family == AF_INET6;
   ::freeaddrinfo(found);
 
-  unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL;
+  unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME;
   if (v6) flags |= MHD_USE_DUAL_STACK;
   const unsigned connections = ConnectionBudget(limits.connections);
   daemon_ = MHD_start_daemon(

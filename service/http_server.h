@@ -27,13 +27,21 @@ struct HttpRequest {
   std::string address;
   std::string reached;  // our own address that the client connected to
 };
+struct HttpReply;
+// Gives the reply of a waiting request: exactly once, from any thread.
+using Deliver = std::function<void(HttpReply)>;
 struct HttpReply {
   int status = 200;
   std::string body;
   std::string contentType = "text/plain; charset=windows-1252";
   std::string note;  // for the log line
+  // When set, this is no reply yet: the connection waits, suspended (no thread, no polling),
+  // and later is called at once with the Deliver that answers it.
+  std::function<void(Deliver)> later;
 };
 using HttpHandler = std::function<HttpReply(const HttpRequest&)>;
+// Told of each reply the handler gave or a Deliver brought, as it goes to the client.
+using HttpAnswered = std::function<void(const HttpRequest&, const HttpReply&)>;
 
 class HttpServer {
  public:
@@ -43,17 +51,23 @@ class HttpServer {
   HttpServer& operator=(const HttpServer&) = delete;
 
   // Starts serving host:port (port 0 picks one) on background threads; false when it cannot.
-  [[nodiscard]] bool Start(const std::string& host, int port, const HttpLimits& limits, HttpHandler handler);
+  [[nodiscard]] bool Start(const std::string& host, int port, const HttpLimits& limits, HttpHandler handler,
+                           HttpAnswered answered);
   [[nodiscard]] int port() const { return port_; }
+  // Every waiting request must have been delivered first.
   void Stop();
 
-  // Internal: the daemon's callbacks reach the handler through this.
+  // Internal: the daemon's callbacks reach the handler through these.
   [[nodiscard]] HttpReply Handle(const HttpRequest& request) const { return handler_(request); }
+  void Answered(const HttpRequest& request, const HttpReply& reply) const {
+    if (answered_) answered_(request, reply);
+  }
   [[nodiscard]] const HttpLimits& limits() const { return limits_; }
 
  private:
   MHD_Daemon* daemon_ = nullptr;
   HttpHandler handler_;
+  HttpAnswered answered_;
   HttpLimits limits_;
   int port_ = 0;
 };

@@ -15,6 +15,7 @@
 #include "service/http_server.h"
 #include "service/relay.h"
 #include "service/requests.h"
+#include "service/score_writer.h"
 #include "service/scores_page.h"
 #include "service/values.h"
 
@@ -173,23 +174,43 @@ struct Route {
 constexpr Route kRoutes[] = {
     {"/kickvox/wait2.php", service::HandleWait},     {"/kickvox/show2.php", service::HandleShow},
     {"/kickvox/choose2.php", service::HandleChoose}, {"/kickvox/rem2.php", service::HandleRemove},
-    {"/kickvox/top1.php", service::HandleSubmit},    {"/kickvox/top2.php", service::HandleResult},
+    {"/kickvox/top2.php", service::HandleResult},
 };
 
 // The address the request being answered reached, for the relay's address in a choose
 // reply: each request is answered whole on one thread.
 thread_local std::string reachedAddress;
 
-service::HttpReply Answer(service::ServiceState& state, const service::HttpRequest& req) {
+service::HttpReply FromReply(service::Reply r) {
+  service::HttpReply out;
+  out.status = r.status;
+  out.body = std::move(r.body);
+  out.note = std::move(r.note);
+  return out;
+}
+
+// A score is answered once the writer has it on disk, grouped with the others that came
+// while the previous group was being synced.
+service::HttpReply Submit(service::ServiceState& state, service::ScoreWriter& scores, const service::HttpRequest& req) {
+  service::Admission admitted = service::AdmitScore(state, req.params, req.address, Now());
+  if (admitted.refusal) return FromReply(std::move(*admitted.refusal));
+  service::HttpReply out;
+  out.later = [&scores, entry = std::move(admitted.entry)](service::Deliver deliver) mutable {
+    std::string login = entry.login;
+    scores.Submit(std::move(entry), [login = std::move(login), deliver = std::move(deliver)](bool stored) {
+      deliver(FromReply(service::StoredReply(login, stored)));
+    });
+  };
+  return out;
+}
+
+service::HttpReply Answer(service::ServiceState& state, service::ScoreWriter& scores, const service::HttpRequest& req) {
   service::HttpReply out;
   reachedAddress = req.reached;
+  if (req.path == "/kickvox/top1.php") return Submit(state, scores, req);
   for (const Route& route : kRoutes) {
     if (req.path != route.path) continue;
-    service::Reply r = route.handler(state, req.params, req.address, Now());
-    out.status = r.status;
-    out.body = std::move(r.body);
-    out.note = std::move(r.note);
-    return out;
+    return FromReply(route.handler(state, req.params, req.address, Now()));
   }
   if (req.path == "/kickvox/scores") {
     std::vector<service::TableRow> rows;
@@ -263,16 +284,22 @@ int main(int argc, char** argv) {
     };
   }
 
+  service::ScoreWriter scores;
+  if (!scores.Start(opt.db, error)) {
+    std::fprintf(stderr, "kickvox-service: cannot use %s: %s\n", opt.db.c_str(), error.c_str());
+    return 1;
+  }
   service::HttpServer server;
-  const bool started = server.Start(opt.host, opt.port, service::HttpLimits{}, [&](const service::HttpRequest& req) {
-    service::HttpReply reply = Answer(state, req);
-    // One line a request: path without its query (it may hold the installation id).
-    std::lock_guard lock(logMutex);
-    std::printf("%s %s GET %s %d %s\n", UtcStamp().c_str(), req.address.c_str(), LogField(req.path).c_str(),
-                reply.status, reply.note.empty() ? "-" : reply.note.c_str());
-    std::fflush(stdout);
-    return reply;
-  });
+  const bool started = server.Start(
+      opt.host, opt.port, service::HttpLimits{},
+      [&](const service::HttpRequest& req) { return Answer(state, scores, req); },
+      [&](const service::HttpRequest& req, const service::HttpReply& reply) {
+        // One line a request: path without its query (it may hold the installation id).
+        std::lock_guard lock(logMutex);
+        std::printf("%s %s GET %s %d %s\n", UtcStamp().c_str(), req.address.c_str(), LogField(req.path).c_str(),
+                    reply.status, reply.note.empty() ? "-" : reply.note.c_str());
+        std::fflush(stdout);
+      });
   if (!started) {
     std::fprintf(stderr, "kickvox-service: cannot listen on %s:%d\n", opt.host.c_str(), opt.port);
     return 1;
@@ -287,6 +314,8 @@ int main(int argc, char** argv) {
 
   int sig = 0;
   sigwait(&stopSignals, &sig);
+  // Every score handed over is stored and answered before the connections go.
+  scores.Stop();
   server.Stop();
   relay.Stop();
   {

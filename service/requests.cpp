@@ -179,15 +179,16 @@ Reply HandleRemove(ServiceState& s, const Params& p, std::string_view address, C
   return Ok("0", "login=" + login + " removed");
 }
 
-Reply HandleSubmit(ServiceState& s, const Params& p, std::string_view address, Clock now) {
+Admission AdmitScore(ServiceState& s, const Params& p, std::string_view address, Clock now) {
   Submission sub = ReadSubmission(s, p, address);
-  if (sub.refusal) return *sub.refusal;
+  if (sub.refusal) return {std::move(sub.refusal), {}};
+  sub.entry.at = now.unixSeconds;
   std::lock_guard lock(s.mutex);
   // Refused as a bad score is: a forger learns nothing from the reply; the log says why.
   const auto refuse = [](std::string_view why) {
     Reply r = Refuse(400, "bad score");
     r.note = "refused: " + std::string(why);
-    return r;
+    return Admission{r, {}};
   };
   if (!s.store.WaitedFrom(sub.entry.login, address, now.unixSeconds, kScoreWaitWindowSeconds))
     return refuse("login " + sub.entry.login + " has not waited from this address within a day");
@@ -198,8 +199,12 @@ Reply HandleSubmit(ServiceState& s, const Params& p, std::string_view address, C
   (void)s.addressScores.Take(address, now.monotonicMs);
   (void)s.prefixScores.Take(prefix, now.monotonicMs);
   (void)s.loginScores.Take(sub.entry.login, now.monotonicMs);
-  if (!s.store.AddScore(sub.entry, now.unixSeconds)) return Refuse(500, "storage failed");
-  return Ok("0", "id=" + sub.entry.login + " score stored");
+  return {std::nullopt, std::move(sub.entry)};
+}
+
+Reply StoredReply(std::string_view login, bool stored) {
+  if (!stored) return Refuse(500, "storage failed");
+  return Ok("0", "id=" + std::string(login) + " score stored");
 }
 
 Reply HandleResult(ServiceState& s, const Params& p, std::string_view address, Clock) {

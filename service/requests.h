@@ -65,8 +65,16 @@ struct Clock {
 [[nodiscard]] Reply HandleShow(ServiceState& s, const Params& p, std::string_view address, Clock now);
 [[nodiscard]] Reply HandleChoose(ServiceState& s, const Params& p, std::string_view address, Clock now);
 [[nodiscard]] Reply HandleRemove(ServiceState& s, const Params& p, std::string_view address, Clock now);
-// top1: store the score. top2: the player's place when he is on the table, else "".
-[[nodiscard]] Reply HandleSubmit(ServiceState& s, const Params& p, std::string_view address, Clock now);
+// top1 in two steps: AdmitScore checks the submission and gives its refusal or the entry to
+// store; once the store is done, StoredReply gives the answer. Storing is the caller's, so
+// that many submissions can share one synced commit.
+struct Admission {
+  std::optional<Reply> refusal;
+  ScoreEntry entry;
+};
+[[nodiscard]] Admission AdmitScore(ServiceState& s, const Params& p, std::string_view address, Clock now);
+[[nodiscard]] Reply StoredReply(std::string_view login, bool stored);
+// top2: the player's place when he is on the table, else "".
 [[nodiscard]] Reply HandleResult(ServiceState& s, const Params& p, std::string_view address, Clock now);
 
 // "::ffff:1.2.3.4" (an IPv4 peer on an IPv6 socket) becomes "1.2.3.4".

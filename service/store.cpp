@@ -54,6 +54,14 @@ class Statement {
   Statement& operator=(const Statement&) = delete;
 
   [[nodiscard]] bool ok() const { return stmt_ != nullptr; }
+  // Ready to bind and step again.
+  Statement& Reset() {
+    if (stmt_) {
+      sqlite3_reset(stmt_);
+      sqlite3_clear_bindings(stmt_);
+    }
+    return *this;
+  }
   Statement& Text(int i, std::string_view v) {
     if (stmt_) sqlite3_bind_text(stmt_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
     return *this;
@@ -178,30 +186,44 @@ std::optional<std::string> Store::LoginAddress(std::string_view login) {
   return find.ColumnBytes(0);
 }
 
-bool Store::AddScore(const ScoreEntry& e, int64_t now) {
-  if (!Exec("BEGIN IMMEDIATE")) return false;
+std::vector<bool> Store::AddScores(std::span<const ScoreEntry> entries) {
+  std::vector<bool> stored(entries.size(), false);
+  if (entries.empty() || !Exec("BEGIN IMMEDIATE")) return stored;
+  // Prepared once for the whole group: parsing is most of the work besides the sync.
   Statement add(db_,
                 "INSERT INTO scores(login, first_name, last_name, email, country, level, difficulty,"
                 " points, address, at) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
-  add.Text(1, e.login).Blob(2, e.firstName).Blob(3, e.lastName).Blob(4, e.email).Blob(5, e.country);
-  add.Int(6, e.level).Int(7, e.difficulty).Int(8, e.points).Text(9, e.address).Int(10, now);
-  bool ok = add.Step() == SQLITE_DONE;
-  if (ok) {
-    // reached: the submission that brought the total to its value; earlier wins a tie.
-    Statement total(db_,
-                    "INSERT INTO totals(login, first_name, last_name, points, matches, reached)"
-                    " VALUES(?1, ?2, ?3, ?4, 1, ?5)"
-                    " ON CONFLICT(login) DO UPDATE SET first_name = excluded.first_name,"
-                    " last_name = excluded.last_name, points = points + excluded.points,"
-                    " matches = matches + 1,"
-                    " reached = CASE WHEN excluded.points > 0 THEN excluded.reached ELSE reached END");
-    total.Text(1, e.login).Blob(2, e.firstName).Blob(3, e.lastName).Int(4, e.points);
-    total.Int(5, sqlite3_last_insert_rowid(db_));
-    ok = total.Step() == SQLITE_DONE;
+  // reached: the submission that brought the total to its value; earlier wins a tie.
+  Statement total(db_,
+                  "INSERT INTO totals(login, first_name, last_name, points, matches, reached)"
+                  " VALUES(?1, ?2, ?3, ?4, 1, ?5)"
+                  " ON CONFLICT(login) DO UPDATE SET first_name = excluded.first_name,"
+                  " last_name = excluded.last_name, points = points + excluded.points,"
+                  " matches = matches + 1,"
+                  " reached = CASE WHEN excluded.points > 0 THEN excluded.reached ELSE reached END");
+  Statement mark(db_, "SAVEPOINT one");
+  Statement keep(db_, "RELEASE one");
+  Statement undo(db_, "ROLLBACK TO one");
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const ScoreEntry& e = entries[i];
+    if (mark.Reset().Step() != SQLITE_DONE) break;
+    add.Reset().Text(1, e.login).Blob(2, e.firstName).Blob(3, e.lastName).Blob(4, e.email).Blob(5, e.country);
+    add.Int(6, e.level).Int(7, e.difficulty).Int(8, e.points).Text(9, e.address).Int(10, e.at);
+    bool ok = add.Step() == SQLITE_DONE;
+    if (ok) {
+      total.Reset().Text(1, e.login).Blob(2, e.firstName).Blob(3, e.lastName).Int(4, e.points);
+      ok = total.Int(5, sqlite3_last_insert_rowid(db_)).Step() == SQLITE_DONE;
+    }
+    // One submission's failure stays its own: its neighbours in the group go on.
+    if (!ok) (void)undo.Reset().Step();
+    if (keep.Reset().Step() != SQLITE_DONE) break;
+    stored[i] = ok;
   }
-  if (ok && Exec("COMMIT")) return true;
-  (void)Exec("ROLLBACK");
-  return false;
+  // Some errors (a full disk, an I/O error) roll the whole transaction back by themselves.
+  if (sqlite3_get_autocommit(db_) == 0 && Exec("COMMIT")) return stored;
+  if (sqlite3_get_autocommit(db_) == 0) (void)Exec("ROLLBACK");
+  stored.assign(entries.size(), false);
+  return stored;
 }
 
 std::optional<int> Store::Rank(std::string_view login) {

@@ -4,6 +4,7 @@
 // One connection; the caller serialises every call.
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,7 @@ struct ScoreEntry {
   int level = 0;
   int difficulty = 0;
   int points = 0;
+  int64_t at = 0;  // Unix seconds of the submission
 };
 
 struct TableRow {
@@ -61,9 +63,10 @@ class Store {
   [[nodiscard]] bool WaitedFrom(std::string_view login, std::string_view address, int64_t now, int64_t withinSeconds);
   // The address of the login's latest wait; nullopt for a login never registered.
   [[nodiscard]] std::optional<std::string> LoginAddress(std::string_view login);
-  // Stores one submission and updates the player's total in one transaction;
-  // true only once it is on disk.
-  [[nodiscard]] bool AddScore(const ScoreEntry& entry, int64_t now);
+  // Stores the submissions and updates the players' totals in one transaction with one
+  // synced commit. A submission that fails is undone alone; stored[i] is true only once
+  // entries[i] is on disk (every one false when the commit fails).
+  [[nodiscard]] std::vector<bool> AddScores(std::span<const ScoreEntry> entries);
   // The player's place on the table (1 = best); nullopt without points.
   [[nodiscard]] std::optional<int> Rank(std::string_view login);
   [[nodiscard]] std::vector<TableRow> BestPlayers(int limit);

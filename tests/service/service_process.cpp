@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -34,6 +35,7 @@ ServiceProcess::~ServiceProcess() { Kill(); }
 
 bool ServiceProcess::Start(const std::string& db, const std::vector<std::string>& extraArgs,
                            const std::vector<std::pair<std::string, std::string>>& env) {
+  db_ = db;
   logPath_ = db + ".log";
   const std::size_t logStart = Log().size();  // a restart appends to the same log
   std::vector<std::string> args = {KV_SERVICE_BIN, "--listen", listen, "--db", db};
@@ -49,6 +51,11 @@ bool ServiceProcess::Start(const std::string& db, const std::vector<std::string>
       dup2(fd, 2);
     }
     for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
+    if (fileSizeLimit > 0) {
+      const rlimit limit{static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
+      setrlimit(RLIMIT_FSIZE, &limit);
+      signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead of ending the process
+    }
     std::vector<char*> argv;
     argv.reserve(args.size() + 1);
     for (auto& a : args) argv.push_back(a.data());
@@ -106,6 +113,13 @@ std::string ServiceProcess::Log() const {
   std::stringstream ss;
   ss << in.rdbuf();
   return ss.str();
+}
+
+void AllAtOnce(int n, const std::function<void(int)>& body) {
+  std::vector<std::thread> threads;
+  threads.reserve(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) threads.emplace_back(body, i);
+  for (auto& t : threads) t.join();
 }
 
 RawReply RawGet(int port, const std::string& target, const std::string& source) {

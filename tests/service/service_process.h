@@ -3,6 +3,7 @@
 // minimal HTTP client that can choose its source address (127.0.0.2 is a second player).
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,17 +41,29 @@ class ServiceProcess {
   [[nodiscard]] int port() const { return port_; }
   [[nodiscard]] std::string BaseUrl() const;
   [[nodiscard]] std::string Log() const;
+  [[nodiscard]] const std::string& db() const { return db_; }
   std::string listen = "127.0.0.1:0";
+  // When above 0: the largest file the service may write, in bytes (a full disk, as a
+  // write fails with EFBIG past it).
+  long fileSizeLimit = 0;
 
  private:
   pid_t pid_ = -1;
   int port_ = 0;
   std::string logPath_;
+  std::string db_;
 };
 
 // For tests that register many logins from one address about something else.
 inline const std::vector<std::string> kManyLogins = {"--new-logins-per-address-hour", "0",
                                                      "--new-logins-per-prefix-hour", "0"};
+// For tests of load from one address: no limit of scores or new logins at all.
+inline const std::vector<std::string> kNoLimits = {
+    "--login-scores-per-minute",     "0", "--address-scores-per-minute",  "0", "--prefix-scores-per-minute", "0",
+    "--new-logins-per-address-hour", "0", "--new-logins-per-prefix-hour", "0"};
+
+// Runs body(0) ... body(n - 1) on n threads at once and waits for them all.
+void AllAtOnce(int n, const std::function<void(int)>& body);
 
 struct RawReply {
   bool ok = false;  // an HTTP reply arrived
