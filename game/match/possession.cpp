@@ -42,13 +42,14 @@ void Footsteps(bool moving) {
     SoundSetMinDistance(Snd3D(breath), 3.0f);
     SoundSetPosition(Snd3D(step), x, 0.0f, -3.0f);
     SoundSetPosition(Snd3D(breath), x, 0.0f, -3.0f);
-    SoundLoop(Snd(step), 0, game.crowdVolume);
-    SoundLoop(Snd(breath), 0, game.crowdVolume);
+    // The player's own steps and breath: the crowd keys leave them where they are.
+    SoundLoop(Snd(step), 0, 0);
+    SoundLoop(Snd(breath), 0, 0);
   } else {
     const int run = kMatchRun1 + s;
     SoundSetMinDistance(Snd3D(run), 2.0f);
     SoundSetPosition(Snd3D(run), x, 0.0f, 3.0f);
-    SoundPlay(Snd(run), 0, game.crowdVolume);
+    SoundPlay(Snd(run), 0, 0);
   }
   CpuBallSound();
 }

@@ -63,7 +63,7 @@ bool BuffersLentTo(const AudioBuffer* b) {
 }  // namespace
 
 void ApplyGains(AudioBuffer* b) {
-  const float volume = GainOf(b->volume) * (b->mix == AudioMix::kDucked ? AudioDuckGain() : 1.0f);
+  const float volume = GainOf(b->volume) * (b->mix == AudioMix::kDucked ? AudioDuckGain() : 1.0f) * b->levelGain;
   if (b->sourceCount == 1) {
     alSourcef(b->sources[0], AL_GAIN, volume);
     return;

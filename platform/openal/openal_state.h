@@ -26,6 +26,7 @@ struct AudioBuffer {
   bool looping = false;
   bool oneShot = false;              // started once and not stopped since: its end is reported
   AudioMix mix = AudioMix::kDucked;  // speech lowers the kDucked buffers while it plays
+  float levelGain = 1.0f;            // the player's own level of this sound
   // Without rendering (AudioState::modelled) the play state follows from these, as the
   // mixer would move it: position in 1/4096 frames of the sound, advanced by its step.
   int64_t frames = 0;
