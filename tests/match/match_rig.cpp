@@ -41,11 +41,12 @@ std::optional<KeyInfo> MatchRig::Pressed(std::string_view key, bool right) {
 
 MatchRig::MatchRig(const RigOptions& options) {
   WriteMatchFiles(dir);
+  std::string keys = options.keysIni;
   if (!movedKeys.empty()) {
-    std::string keys = "[match]\n";
+    keys += "[match]\n";
     for (const auto& [from, to] : movedKeys) keys += from + " = " + to + "\n";
-    dir.WriteText("keys.ini", keys);
   }
+  if (!keys.empty()) dir.WriteText("keys.ini", keys);
   SimOptions sim_options;
   sim_options.dir = dir.path();
   sim_options.seed = options.seed;

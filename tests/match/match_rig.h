@@ -24,6 +24,7 @@ struct RigOptions {
   uint32_t seed = 1;
   bool startMatch = true;
   bool listen = false;  // true: full-rate rendering kept in audio; otherwise nothing is rendered
+  std::string keysIni;  // the player's keys.ini, when not empty
 };
 
 class MatchRig {

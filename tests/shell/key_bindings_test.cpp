@@ -134,4 +134,32 @@ TEST(KeyBindings, APressedKeyReachesTheScreenAsTheDefaultKey) {
   KeyBindingsSet({});
 }
 
+TEST(KeyBindings, InTheChatAMovedKeyIsTheChatsAndLettersStillType) {
+  std::vector<std::string> refusals;
+  KeyBindingsSet(KeyBindingsParse("[chat]\nF9 = F12\nEnter = Tab\n", refusals));
+  ASSERT_TRUE(refusals.empty());
+  game.chatMode = 1;
+  const struct {
+    const char* key;
+    bool taken;
+    uint32_t reaches;  // the chat key it stands for, when taken and not moved away
+  } cases[] = {
+      {"F12", true, kKeyF9}, {"Tab", true, kKeyEnter}, {"F9", true, 0},     {"Enter", true, 0},
+      {"F5", true, kKeyF5},  {"R", false, 0},          {"Space", false, 0},
+  };
+  for (const auto& c : cases) {
+    const WindowMessage pressed = Message(MessageKind::KeyDown, c.key);
+    EXPECT_EQ(ChatTakesKey(pressed), c.taken) << c.key;
+    WindowMessage m = pressed;
+    const bool bound = TranslateBoundKey(m);
+    if (c.reaches) {
+      EXPECT_TRUE(bound && m.key == c.reaches) << c.key;
+    } else if (c.taken) {
+      EXPECT_FALSE(bound) << c.key << " was moved away";
+    }
+  }
+  game.chatMode = 0;
+  KeyBindingsSet({});
+}
+
 }  // namespace
