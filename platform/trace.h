@@ -29,6 +29,9 @@ class TraceEvent {
   bool on_;
 };
 
+// An event with no fields.
+inline void TraceMark(std::string_view ev) { const TraceEvent line(ev); }
+
 // JSON string literal with quotes and escapes.
 [[nodiscard]] std::string JsonQuote(std::string_view s);
 

@@ -34,7 +34,7 @@ constexpr std::string_view kSpeechOffText =
 
 }  // namespace
 
-CVoxswitchDlg::CVoxswitchDlg(QWidget* parent, std::string helpersDir, std::string configDir)
+CVoxswitchDlg::CVoxswitchDlg(QWidget* parent, const std::string& helpersDir, const std::string& configDir)
     : QDialog(parent),
       working_(helpersDir + "Voxlink"),
       parked_(helpersDir + "Voxlink1"),

@@ -13,7 +13,7 @@ class CVoxswitchDlg : public QDialog {
   // helpersDir: the relay's folder with its trailing '/', "" when it is unknown.
   // configDir: "" renames the relay's file; else Disable writes the player's own switch
   // into this folder, and Enable removes it (and gives a parked relay its name back).
-  CVoxswitchDlg(QWidget* parent, std::string helpersDir, std::string configDir = {});
+  CVoxswitchDlg(QWidget* parent, const std::string& helpersDir, const std::string& configDir = {});
 
   // Enables the button that applies; false when the dialog must close at once.
   [[nodiscard]] bool OnInitDialog();

@@ -88,36 +88,40 @@ int PassReceiver(int passer, int target) {
 
 }  // namespace
 
+namespace {
+
+// The direction of a kick from where the ball sits in the timing window: inside it the
+// player's facing, early or late one step round from it. Number 9 shoots hard at the
+// post unless he faces forward with the ball in the window; the keeper misses low left.
+int KickDirection(OwnPlayer& p, int w) {
+  const bool inWindow = p.ballPos > -w && p.ballPos < w;
+  if (p.id == 9 && (p.facing != kFacingForward || !inWindow)) {
+    p.strength = 2;
+    return p.facing;
+  }
+  if (inWindow) return p.facing;
+  if (p.id == kOwnKeeper) return kDirDownLeft;
+  if (p.ballPos <= -w) return p.facing - 1 < kDirUp ? kDirUpLeft : p.facing - 1;
+  return p.facing + 1 > kDirUpLeft ? kDirUp : p.facing + 1;
+}
+
+int KeeperKickTarget(const OwnPlayer& p, int k) {
+  if (k >= kDirRight && k <= kDirLeft) return -1;  // into his own goal
+  if (k == kDirUpRight) return 2;
+  if (k == kDirUpLeft) return 1;
+  return p.strength == 2 ? 4 : 109;
+}
+
+}  // namespace
+
 int KickTarget(OwnPlayer& p) {
   const int w = (19 - game.difficulty) * 25;
   p.windowLow = -w;
   p.windowHigh = w;
-  int k;
-  if (p.id == 9 && p.facing != kFacingForward) {
-    p.strength = 2;
-    k = p.facing;
-  } else if (p.ballPos > -w && p.ballPos < w) {
-    k = p.facing;
-  } else if (p.id == kOwnKeeper) {
-    k = kDirDownLeft;
-  } else if (p.id == 9) {
-    p.strength = 2;
-    k = p.facing;
-  } else if (p.ballPos <= -w) {
-    k = p.facing - 1;
-    if (k < kDirUp) k = kDirUpLeft;
-  } else {
-    k = p.facing + 1;
-    if (k > kDirUpLeft) k = kDirUp;
-  }
+  const int k = KickDirection(p, w);
   p.kickDir = k;
   game.passDir = k;
-  if (p.id == kOwnKeeper) {
-    if (k >= kDirRight && k <= kDirLeft) return -1;  // into his own goal
-    if (k == kDirUpRight) return 2;
-    if (k == kDirUpLeft) return 1;
-    return p.strength == 2 ? 4 : 109;
-  }
+  if (p.id == kOwnKeeper) return KeeperKickTarget(p, k);
   const int cell = FindCell(p.id);
   if (p.strength == 2) {
     if (p.id == 9) {

@@ -150,6 +150,49 @@ void CrowdShout() {
   SoundPlay(Snd(shout), 0, game.crowdVolume);
 }
 
+namespace {
+
+// The ball starts its sweep from a random side of the new holder's timing window.
+void StartSweep(OwnPlayer& p, const MatchMode& mode) {
+  if (Random() % 2 == 0) {
+    p.ballPos = -5000;
+    p.sweepSide = 1;
+  } else {
+    p.ballPos = 5000;
+    p.sweepSide = 2;
+  }
+  // Or at the pace of the hardest level, varied per pass.
+  p.speed = mode.variedSweep ? 130 + 30 * (Random() % 5) : 30 * game.difficulty + 100;
+}
+
+void OwnTakes(int id, bool openPlay, const MatchMode& mode) {
+  OwnPlayer& p = Own(id);
+  p.hasBall = 1;
+  if (!p.controlled) SoundStop(Snd(kMatchBall));  // the opponent's ball cue must not linger
+  ChooseDirectionCode();
+  if (!openPlay) SoundPlayWait(Snd(kMatchWhistle1), 0, 0);
+  p.moving = openPlay ? 1 : 0;
+  if (openPlay) StartSweep(p, mode);
+  else p.ballPos = 0;
+  CrowdFollows(id);
+  HolderSounds();
+  if (mode.handOverAnnounces) AnnounceHolder();
+}
+
+void CpuTakes(int id, const MatchMode& mode) {
+  CpuPlayer& c = Cpu(id);
+  c.hasBall = 1;  // a mode names the other team's holder from it too
+  c.counter = 0;
+  c.mode = 1;
+  CrowdFollows(id - 100);
+  if (mode.handOverAnnounces) {
+    AnnounceHolder();
+    CpuBallSound();
+  }
+}
+
+}  // namespace
+
 // Steps shared by GiveBall and by a hand-over decided elsewhere: the ball changes hands
 // and the sounds say where it is. A mode may name the holder itself, afterwards.
 void TakeOver(int id, bool openPlay) {
@@ -163,40 +206,8 @@ void TakeOver(int id, bool openPlay) {
   game.ballHolder = id;
   // A throw-in not taken is over once the ball moves on: a later tackle is no throw-in.
   if (openPlay || IsCpuId(id)) game.throwInPending = 0;
-  if (IsOwnId(id)) {
-    OwnPlayer& p = Own(id);
-    p.hasBall = 1;
-    if (!p.controlled) SoundStop(Snd(kMatchBall));  // the opponent's ball cue must not linger
-    ChooseDirectionCode();
-    if (!openPlay) SoundPlayWait(Snd(kMatchWhistle1), 0, 0);
-    p.moving = openPlay ? 1 : 0;
-    if (!openPlay) {
-      p.ballPos = 0;
-    } else {
-      if (Random() % 2 == 0) {
-        p.ballPos = -5000;
-        p.sweepSide = 1;
-      } else {
-        p.ballPos = 5000;
-        p.sweepSide = 2;
-      }
-      // Or at the pace of the hardest level, varied per pass.
-      p.speed = mode.variedSweep ? 130 + 30 * (Random() % 5) : 30 * game.difficulty + 100;
-    }
-    CrowdFollows(id);
-    HolderSounds();
-    if (mode.handOverAnnounces) AnnounceHolder();
-  } else if (IsCpuId(id)) {
-    CpuPlayer& c = Cpu(id);
-    c.hasBall = 1;  // a mode names the other team's holder from it too
-    c.counter = 0;
-    c.mode = 1;
-    CrowdFollows(id - 100);
-    if (mode.handOverAnnounces) {
-      AnnounceHolder();
-      CpuBallSound();
-    }
-  }
+  if (IsOwnId(id)) OwnTakes(id, openPlay, mode);
+  else if (IsCpuId(id)) CpuTakes(id, mode);
 }
 
 void GiveBall(int id, bool openPlay) {

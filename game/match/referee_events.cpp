@@ -198,6 +198,49 @@ void RestartEvent(RestartKind kind) {
 
 namespace {
 
+void RunOffside(OutSequence& out, bool follow) {
+  if (out.step == 1) {
+    SoundPlay(Snd(kMatchOffSide), 0, 0);
+    out.step = 2;
+    return;
+  }
+  Award(out, follow);
+}
+
+// Called by the side that found the out; the follower only says "corner" and waits for
+// the other side's restart.
+void RunCorner(OutSequence& out, bool follow) {
+  if (!follow) {
+    CornerKick();
+    if (!out.active) out.step = 0;
+    return;
+  }
+  if (SoundIsPlaying(Snd(kMatchCorner))) return;
+  if (out.step == 1) {
+    SoundPlay(Snd(kMatchCorner), 0, 0);
+    out.step = kFollowCornerCalled;
+    return;
+  }
+  out.active = 0;
+  out.step = 0;
+}
+
+void RunThrowIn(OutSequence& out, bool follow, int holder) {
+  if (out.step == 1) {
+    SoundPlay(Snd(kMatchOut), 0, 0);
+    out.step = 2;
+    return;
+  }
+  if (out.step == 2) {
+    SoundPlay(Snd(kMatchThrowIn), 0, 0);
+    out.step = 3;
+    return;
+  }
+  if (!OurSideHolds(holder) && CurrentMatchMode().otherThrowInsHere)
+    game.throwInPending = 1;  // the computer put it out: take it with Ctrl
+  Award(out, follow);
+}
+
 // The ball left the pitch: found here, by a kick of this side (it draws the offside
 // choice, tells the mode and gives the ball), or heard from the other side's game (this
 // side takes the restart with Ctrl; the other side's ball message gives it).
@@ -217,12 +260,7 @@ void RunOut(OutSequence& out, bool follow) {
     return;
   }
   if (out.offsideChoice == 0) {
-    if (out.step == 1) {
-      SoundPlay(Snd(kMatchOffSide), 0, 0);
-      out.step = 2;
-      return;
-    }
-    Award(out, follow);
+    RunOffside(out, follow);
     return;
   }
   const int h = game.ballHolder;
@@ -230,35 +268,8 @@ void RunOut(OutSequence& out, bool follow) {
   // The follower looks at the holder once, after the whistle: the other side's ball message
   // for the restart may arrive while the phrases play and must not change the call.
   const bool corner = follow ? out.step == kFollowCornerCalled || (out.step == 1 && nextToGoalLine) : nextToGoalLine;
-  if (corner) {
-    if (follow) {
-      if (SoundIsPlaying(Snd(kMatchCorner))) return;
-      if (out.step == 1) {
-        SoundPlay(Snd(kMatchCorner), 0, 0);
-        out.step = kFollowCornerCalled;
-        return;
-      }
-      out.active = 0;
-      out.step = 0;
-      return;
-    }
-    CornerKick();
-    if (!out.active) out.step = 0;
-    return;
-  }
-  if (out.step == 1) {
-    SoundPlay(Snd(kMatchOut), 0, 0);
-    out.step = 2;
-    return;
-  }
-  if (out.step == 2) {
-    SoundPlay(Snd(kMatchThrowIn), 0, 0);
-    out.step = 3;
-    return;
-  }
-  if (!OurSideHolds(h) && mode.otherThrowInsHere)
-    game.throwInPending = 1;  // the computer put it out: take it with Ctrl
-  Award(out, follow);
+  if (corner) RunCorner(out, follow);
+  else RunThrowIn(out, follow, h);
 }
 
 }  // namespace

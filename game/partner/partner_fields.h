@@ -25,7 +25,8 @@ struct PartnerEntry {
   std::string fourth;
 };
 
-struct PartnerFields {
+// The name clang-tidy reports here is the compiler's own loop index of the implicit copy.
+struct PartnerFields {  // NOLINT(bugprone-reserved-identifier)
   // The peer link: for channel k its listening, accepted (host) and connecting
   // (guest) socket objects.
   platform::PeerSocket* serverSockets[kPeerChannels] = {};

@@ -285,7 +285,7 @@ void ReleasePartnerPlay() {
 
 bool PartnerWaitAbandoned() {
   if (platform::TakeHeldEscape()) {
-    platform::TraceEvent("wait_abandoned");
+    platform::TraceMark("wait_abandoned");
     if (game.partnerLinkActive) LeavePartnerPlay();
     return true;
   }

@@ -68,7 +68,8 @@ void LessonKey(int lesson, uint32_t key) {
       if (game.lessonIndex < last) {
         SoundSetStopAll(set);
         const LessonDemonstration& demo = LessonDemonstrations(lesson)[static_cast<std::size_t>(game.lessonIndex)];
-        SoundHandle h = set[static_cast<std::size_t>(last + 1 + game.lessonIndex)];
+        const int slot = last + 1 + game.lessonIndex;  // the demonstrations follow the spoken lessons
+        SoundHandle h = set[static_cast<std::size_t>(slot)];
         if (demo.chimes) PlayChime(lesson, 1);
         else if (demo.looped) SoundLoop(h, 0, 0);
         else SoundPlay(h, 0, 0);

@@ -19,6 +19,13 @@ void Note(Taken& t, platform::MoveResult r, const std::string& from, const std::
   else t.left.push_back(from);
 }
 
+std::string Child(const std::string& folder, const std::string& name) {
+  std::string path = folder;
+  path += '/';
+  path += name;
+  return path;
+}
+
 void TakeFile(Taken& t, const std::string& from, const std::string& to) {
   if (!platform::FileExists(from) || platform::FileExists(to)) return;
   Note(t, platform::MoveFileNoReplace(from, to), from, to);
@@ -36,7 +43,7 @@ void TakeFolder(Taken& t, const std::string& from, const std::string& to) {
     t.left.push_back(from);
     return;
   }
-  for (const std::string& name : platform::FolderEntries(from)) TakeFile(t, from + "/" + name, to + "/" + name);
+  for (const std::string& name : platform::FolderEntries(from)) TakeFile(t, Child(from, name), Child(to, name));
   (void)platform::RemoveEmptyFolder(from);
 }
 

@@ -17,7 +17,7 @@ namespace {
 Settings current;
 
 // Far beyond any real settings file; a bigger one is not ours to rewrite.
-constexpr std::size_t kMaxSettingsBytes = 64 * 1024;
+constexpr std::size_t kMaxSettingsBytes = std::size_t{64} * 1024;
 
 enum Key : unsigned {
   kServiceUrl,

@@ -54,11 +54,11 @@ void RelaySpeak(std::string_view text) {
 void RelaySilence() {
   platform::ClipboardSetText(" ");
   if (game.speechWindow != 0) platform::SendWindowMessage(game.speechWindow, game.speechMessage, kRelaySpeak, 0);
-  platform::TraceEvent("relay_silence");
+  platform::TraceMark("relay_silence");
 }
 
 void RelayStop() {
   if (game.speechMessage != 0 && game.speechWindow != 0)
     platform::PostWindowMessage(game.speechWindow, game.speechMessage, kRelayQuit, 0);
-  platform::TraceEvent("relay_stop");
+  platform::TraceMark("relay_stop");
 }

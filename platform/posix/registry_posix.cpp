@@ -107,7 +107,7 @@ bool WaitByPoll(int fd, int timeoutMs) {
 std::string Directory() {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   if (runtime && runtime[0] == '/') {
-    const std::string dir = std::string(runtime) + "/kickvox";
+    std::string dir = std::string(runtime) + "/kickvox";
     return PrivateDirectory(dir) ? dir : std::string{};
   }
   // A fallback made earlier by this process or by the game that started it.

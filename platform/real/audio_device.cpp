@@ -26,7 +26,7 @@ constexpr int kLowLatencyPeriods = 2;      // with a real-time mixer
 constexpr int kNormalPriorityPeriods = 3;  // a mixer at normal priority needs the third to stay ahead
 constexpr int kLibraryDefaultPeriods = 3;
 // Configuration files are a few lines; anything longer is cut here rather than read for ever.
-constexpr std::size_t kMaxConfigBytes = 64 * 1024;
+constexpr std::size_t kMaxConfigBytes = std::size_t{64} * 1024;
 
 // The buffering keys of OpenAL Soft's [general] section; 0 / -1 when no file sets them.
 struct BufferingKeys {

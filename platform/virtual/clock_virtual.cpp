@@ -15,7 +15,7 @@ int64_t nowMs = 0;
 int64_t framesRendered = 0;
 AudioTap tap;
 uint32_t seed = 1;
-std::array<int16_t, 4410 * 2> chunk;  // 100 ms of stereo
+std::array<int16_t, std::size_t{4410} * 2> chunk;  // 100 ms of stereo
 
 }  // namespace
 

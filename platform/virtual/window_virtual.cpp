@@ -51,7 +51,7 @@ void WindowStopTimer() { timerRunning = false; }
 void WindowClose() {
   if (closed) return;
   closed = true;
-  TraceEvent("exit");
+  TraceMark("exit");
 }
 
 void WindowMessageBox(const std::string& text, const std::string& caption) {

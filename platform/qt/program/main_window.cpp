@@ -88,7 +88,7 @@ bool DevivavDlg::StartTimer(int periodMs) {
 void DevivavDlg::StopTimer() { timer_.stop(); }
 
 void DevivavDlg::RequestClose() {
-  if (!closeRequested_) platform::TraceEvent("exit");
+  if (!closeRequested_) platform::TraceMark("exit");
   closeRequested_ = true;
   QMetaObject::invokeMethod(
       this, [this] { done(0); }, Qt::QueuedConnection);
