@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <sstream>
 
@@ -16,7 +17,7 @@ namespace {
 KeyBindings current;
 
 // Far beyond any real keys file.
-constexpr std::size_t kMaxKeysBytes = 64 * 1024;
+constexpr std::size_t kMaxKeysBytes = std::size_t{64} * 1024;
 
 constexpr std::array<std::string_view, kKeySectionCount> kSectionNames = {"menus", "match", "chat"};
 
@@ -86,14 +87,16 @@ std::vector<KeyMove> Resolve(KeySection s, std::vector<Candidate> kept, std::vec
     for (std::size_t i = kept.size(); i-- > 0 && !again;) {
       const std::optional<BoundKey> holder = Holder(s, kept, i);
       if (!holder) continue;
-      const std::string section(KeySectionName(s));
-      refusals.push_back(Refused(kept[i], BoundKeyName(kept[i].move.to) + " is already a key of the " + section + " (" +
-                                              BoundKeyName(*holder) + ")"));
+      std::string why = BoundKeyName(kept[i].move.to);
+      why.append(" is already a key of the ").append(KeySectionName(s));
+      if (*holder != kept[i].move.to) why.append(" (moved there for ").append(BoundKeyName(*holder)).append(")");
+      refusals.push_back(Refused(kept[i], why));
       kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(i));
       again = true;
     }
   }
   std::vector<KeyMove> moves;
+  moves.reserve(kept.size());
   for (const Candidate& c : kept) moves.push_back(c.move);
   return moves;
 }
@@ -188,6 +191,7 @@ const std::vector<BoundKey>& KeySectionDefaults(KeySection section) {
 }
 
 KeyBindings KeyBindingsParse(const std::string& text, std::vector<std::string>& refusals) {
+  const std::size_t first = refusals.size();
   Reader reader{{}, false, {}, refusals};
   std::istringstream in(text);
   std::string line;
@@ -195,6 +199,10 @@ KeyBindings KeyBindingsParse(const std::string& text, std::vector<std::string>& 
   KeyBindings b;
   for (std::size_t i = 0; i < kKeySectionCount; ++i)
     b.moves[i] = Resolve(static_cast<KeySection>(i), reader.candidates[i], refusals);
+  // Said in the file's order: every message starts "line N:".
+  auto lineOf = [](const std::string& r) { return std::atoi(r.c_str() + 5); };
+  std::stable_sort(refusals.begin() + static_cast<std::ptrdiff_t>(first), refusals.end(),
+                   [&](const std::string& x, const std::string& y) { return lineOf(x) < lineOf(y); });
   return b;
 }
 

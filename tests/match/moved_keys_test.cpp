@@ -27,8 +27,7 @@ TEST(MovedKeys, ARefusedLineKeepsTheDefaultAndSaysWhy) {
   testing::internal::CaptureStderr();
   MatchRig rig(o);
   const std::string said = testing::internal::GetCapturedStderr();
-  EXPECT_NE(said.find("keys.ini line 2: \"Space = Left\" refused: Left is already a key of the match (Left); Space "
-                      "stays"),
+  EXPECT_NE(said.find("keys.ini line 2: \"Space = Left\" refused: Left is already a key of the match; Space stays"),
             std::string::npos)
       << said;
   EXPECT_EQ(Lines(said), 1) << said;
