@@ -17,7 +17,7 @@ struct PlayerFolders {
 inline constexpr const char* kSpeechOffFileName = "speech-off";
 
 // From the environment: an unset, empty or relative variable takes its default, as the
-// XDG specification says. The folders are not made here.
+// XDG base directory rules have it. The folders are not made here.
 [[nodiscard]] PlayerFolders FindPlayerFolders();
 // Makes dir and its missing parents (private to the player); true when it is a folder then.
 [[nodiscard]] bool MakeFolders(const std::string& dir);

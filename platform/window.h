@@ -14,7 +14,7 @@ inline constexpr int kGameTimerId = 1;
 
 [[nodiscard]] bool WindowStartTimer(int periodMs);
 void WindowStopTimer();
-// Asks the main window to close (WM_CLOSE); the shell's OnDestroy follows.
+// Asks the main window to close; the shell's OnDestroy follows.
 void WindowClose();
 // A modal message box with an OK button.
 void WindowMessageBox(const std::string& text, const std::string& caption);

@@ -1,12 +1,11 @@
 #pragma once
 // The match's fields of GameState: both teams, the ball, the clock, the referee
-// sequences, the match sounds, and the help pages opened over the match.
+// sequences and the match sounds.
 #include <cstdint>
 
 #include "game/audio/sound.h"
 #include "game/match/match_players.h"
 #include "game/match/match_sound_table.h"
-#include "game/screens/help_sound_table.h"
 
 inline constexpr int kTeamSize = 11;
 
@@ -109,10 +108,4 @@ struct MatchFields {
   SoundSlot matchSounds[kMatchSoundRoom] = {};
   uint8_t soundsReleased = 0;
   SoundListener listener = nullptr;
-
-  // Help pages over the match: records loaded while help is open.
-  SoundHandle helpSounds[kHelpSoundCount] = {};
-  uint8_t helpReleased = 0;  // the released flag of the help records
-  int32_t helpIndex = 0;
-  int32_t helpCount = 0;
 };

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 
+#include "game/screens/screens.h"
 #include "game/shell/game_state.h"
 
 namespace {
@@ -82,6 +83,17 @@ bool LoadMainMenuSounds() { return SoundSetLoad(game.mainMenuSounds, kMainMenu, 
 bool LoadDifficultySounds() { return SoundSetLoad(game.difficultySounds, kDifficulty, game.difficultyReleased); }
 bool LoadNumberSounds() { return SoundSetLoad(game.numberSounds, kNumbers, game.numberSoundsReleased); }
 bool LoadLessonsMenuSounds() { return SoundSetLoad(game.lessonsMenuSounds, kLessonsMenu, game.lessonsMenuReleased); }
+
+bool LoadMenuSounds() {
+  return LoadMainMenuSounds() && LoadDifficultySounds() && LoadNumberSounds() && LoadLessonsMenuSounds();
+}
+
+void ReleaseMenuSounds() {
+  ReleaseMainMenuSounds();
+  ReleaseDifficultySounds();
+  ReleaseLessonsMenuSounds();
+  ReleaseNumberSounds();
+}
 
 void ReleaseMainMenuSounds() { SoundSetRelease(game.mainMenuSounds, game.mainMenuReleased); }
 void ReleaseDifficultySounds() { SoundSetRelease(game.difficultySounds, game.difficultyReleased); }

@@ -1,9 +1,10 @@
 #pragma once
 // The fields of GameState owned by the menus and screens (menu indexes, the
-// speech queue, lessons, speaker test, match time).
+// speech queue, lessons, speaker test, match time, the help pages over the match).
 #include <cstdint>
 
 #include "game/audio/sound.h"
+#include "game/screens/help_sound_table.h"
 
 inline constexpr int kSpeechQueueLength = 40;
 inline constexpr int kLessonSoundMax = 15;  // lesson 1: seven explanations, six demonstrations, two more chimes
@@ -34,4 +35,9 @@ struct ScreenFields {
   // Score submission: prompt, sending, profile missing.
   SoundHandle sendScoreSounds[4] = {};  // kSendScoreSoundCount
   uint8_t sendScoreReleased = 0;
+  // Help pages over the match: records loaded while help is open.
+  SoundHandle helpSounds[kHelpSoundCount] = {};
+  uint8_t helpReleased = 0;  // the released flag of the help records
+  int32_t helpIndex = 0;
+  int32_t helpCount = 0;
 };

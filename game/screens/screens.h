@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <string_view>
 
+// The menu sound sets, loaded at start-up (false: a file is missing) and released at the end.
+[[nodiscard]] bool LoadMenuSounds();
+void ReleaseMenuSounds();
+
 // The intro phrase at start-up; it ends by itself or on Ctrl, then the main menu opens.
 void StartIntro();
 void IntroTick();

@@ -1,10 +1,10 @@
 // Numbers, letters and the final score spoken as a queue of recorded words,
-// one word after another from the tick.
+// one word after another from the tick. The score screen reads it too.
 #include <algorithm>
 
 #include "game/screens/screens.h"
+#include "game/screens/spoken_numbers.h"
 #include "game/shell/game_state.h"
-#include "platform/clock.h"
 
 namespace {
 
@@ -86,11 +86,6 @@ void SpellText(std::string_view text) {
   StartSpeaking();
 }
 
-bool EnterScore() {
-  SayScore();
-  return true;
-}
-
 void SayScore() {
   int v = std::max(game.matchPoints, 0);
   QueueWriter q;
@@ -147,20 +142,6 @@ bool AdvanceSpeech() {
 
 void StopNumberSounds() { SoundSetStopAll(game.numberSounds); }
 
-void ScoreTick() {
-  if (SoundIsPlaying(game.numberSounds[kFinalScoreIntro])) return;
-  const int32_t entry = Entry(game.speechPos);
-  if (!IsSlot(entry)) {
-    game.tickEnabled = 0;
-    return;
-  }
-  if (SoundIsPlaying(game.numberSounds[entry])) return;
-  if (game.speechPos < kSpeechQueueLength) ++game.speechPos;
-  const int32_t next = Entry(game.speechPos);
-  if (IsSlot(next)) {
-    SoundPlay(game.numberSounds[next], 0, 0);
-    return;
-  }
-  platform::ClockSleep(1000);
-  if (game.screen == SCREEN_SCORE) ReturnToMainMenu();
-}
+bool SpeechAtWord() { return IsSlot(Entry(game.speechPos)); }
+
+bool FinalScoreIntroPlaying() { return SoundIsPlaying(game.numberSounds[kFinalScoreIntro]); }

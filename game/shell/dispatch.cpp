@@ -1,53 +1,16 @@
-// Keyboard routing, the tick and the screen table.
-#include <array>
-
-#include "game/match/match.h"
+// Keyboard routing and the tick, through the screen table.
 #include "game/partner/partner.h"
-#include "game/profile/send_score.h"
-#include "game/screens/screens.h"
 #include "game/shell/game_state.h"
 #include "game/shell/key_bindings.h"
+#include "game/shell/screen_table.h"
 #include "game/shell/shell.h"
 #include "game/speech/relay.h"
 #include "platform/keys.h"
-#include "platform/trace.h"
 #include "platform/window.h"
 
 namespace {
 
-struct ScreenHandlers {
-  uint32_t screen;
-  bool (*enter)();
-  void (*tick)();
-  // False asks for the program to close (only the main menu's quit does).
-  bool (*keyDown)(uint32_t key, int repeat, int leftHand);
-  void (*keyUp)(uint32_t key);
-};
-
-// The networked match is entered by its handshake, the chat from the match; the chat's
-// keys come through chat mode below, and none before its first tick.
-const std::array<ScreenHandlers, 14> kScreens = {{
-    {SCREEN_INTRO, nullptr, IntroTick, IntroKey, nullptr},
-    {SCREEN_MAIN_MENU, EnterMainMenu, MainMenuTick, MainMenuKey, nullptr},
-    {SCREEN_DIFFICULTY, EnterDifficultyMenu, DifficultyTick, DifficultyKey, nullptr},
-    {SCREEN_SPEAKER_TEST, RunSpeakerTest, nullptr, nullptr, nullptr},
-    {SCREEN_LESSONS, EnterLessons, LessonsTick, LessonsKey, nullptr},
-    {SCREEN_SCORE, EnterScore, ScoreTick, nullptr, nullptr},
-    {SCREEN_SEND_SCORE, EnterSendScore, nullptr, SendScoreKey, nullptr},
-    {SCREEN_GAME_OVER, AnnounceGameOver, GameOverTick, nullptr, nullptr},
-    {SCREEN_MATCH, MatchStart, MatchTick, MatchKeyDown, MatchKeyUp},
-    {SCREEN_PARTNER_MATCH, nullptr, PartnerMatchTick, PartnerMatchKey, PartnerMatchKeyUp},
-    {SCREEN_PARTNER_SELECT, nullptr, PartnerSelectTick, PartnerSelectKey, nullptr},
-    {SCREEN_VOICE_CHAT, nullptr, ChatTick, nullptr, nullptr},
-    {SCREEN_PARTNER_MENU, EnterPartnerMenu, nullptr, PartnerMenuKey, nullptr},
-    {SCREEN_MATCH_TIME, EnterMatchTime, MatchTimeTick, MatchTimeKey, nullptr},
-}};
-
-const ScreenHandlers* Current() {
-  for (const ScreenHandlers& s : kScreens)
-    if (s.screen == game.screen) return &s;
-  return nullptr;
-}
+const ScreenHandlers* Current() { return ScreenHandlersOf(game.screen); }
 
 }  // namespace
 
@@ -89,18 +52,6 @@ bool PreTranslateMessage(const WindowMessage& pressed) {
     return true;
   }
   return false;
-}
-
-void SwitchScreen(uint32_t screen) {
-  if (game.screen == screen) return;
-  game.screen = screen;
-  platform::TraceEvent("screen").Int("screen", screen);
-}
-
-bool EnterScreen(uint32_t screen) {
-  SwitchScreen(screen);
-  const ScreenHandlers* s = Current();
-  return !s || !s->enter || s->enter();
 }
 
 void OnTimer(int timerId) {

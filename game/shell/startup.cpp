@@ -4,7 +4,6 @@
 #include "game/partner/partner.h"
 #include "game/audio/plain_waves.h"
 #include "game/screens/screens.h"
-#include "game/screens/menu_sounds.h"
 #include "game/shell/game_state.h"
 #include "game/shell/player_files.h"
 #include "game/shell/random.h"
@@ -63,7 +62,7 @@ bool SecondInitialisation() {
     return false;
   }
   RandomSeed(platform::ClockSeed());
-  if (!LoadMainMenuSounds() || !LoadDifficultySounds() || !LoadNumberSounds() || !LoadLessonsMenuSounds()) {
+  if (!LoadMenuSounds()) {
     Fail(SoundsMissing());
     return false;
   }
@@ -140,10 +139,7 @@ void WinHelp() {
 void OnDestroy() {
   ReleasePartnerPlay();
   ReleaseMatchSounds();
-  ReleaseMainMenuSounds();
-  ReleaseDifficultySounds();
-  ReleaseLessonsMenuSounds();
-  ReleaseNumberSounds();
+  ReleaseMenuSounds();
   SoundRelease(game.introSound);
   game.introSound = nullptr;
   platform::WindowStopTimer();
