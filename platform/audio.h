@@ -23,8 +23,11 @@ struct WaveFormat {  // the WAV "fmt " record at offset 20
   uint16_t bitsPerSample;
 };
 
+// What the game asks of the library; a key the player's own OpenAL Soft configuration sets
+// (`hrtf` or `stereo-encoding`, `output-limiter`) wins over the request on the sound card.
 struct AudioOptions {
   bool hrtf = true;
+  bool limiter = false;  // the mix stays below full scale by itself
 };
 
 // Buffering in force on the open device: rate, period and output latency as the device
@@ -37,6 +40,8 @@ struct AudioBuffering {
   bool realTimeMixer = false;  // the library's mixer thread runs at real-time priority
   bool hrtf = false;
   std::string hrtfName;
+  bool limiter = false;
+  std::string library;  // the library's version string ("1.1 ALSOFT 1.19.1")
 };
 
 // Before the first OpenAL call of the process (the library reads its configuration

@@ -17,6 +17,10 @@ inline constexpr std::size_t kMaxPathChars = 999;  // the 1000-character path bu
 // Reads up to max bytes of an existing regular file; -1 when it cannot be opened or is
 // not a regular file (a FIFO, a device or a folder). Never waits for a writer.
 [[nodiscard]] int64_t ReadFileInto(const std::string& path, uint8_t* buffer, std::size_t max);
+// A buffer for a file image straight from the system: its pages count only once
+// written, and FreeFileImage gives every one of them back. nullptr when refused.
+[[nodiscard]] uint8_t* AllocateFileImage(std::size_t size);
+void FreeFileImage(uint8_t* image, std::size_t size);
 // Whether anything at all (even a broken link) has this name.
 [[nodiscard]] bool FileExists(const std::string& path);
 // Writes a whole file through a temporary file in the same folder, flushed and then

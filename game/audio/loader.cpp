@@ -13,8 +13,9 @@
 
 namespace {
 
-// The image of the file being loaded; reused by every load, so loading allocates nothing.
-uint8_t soundFileBuffer[kSoundFileBufferSize];
+// The image of the file being loaded: taken from the system by the read and given back
+// once the sound holds its samples, so that its pages are not kept between loads.
+uint8_t* soundFileBuffer = nullptr;
 std::size_t soundFileBytes = 0;
 
 double PlayerLevel(std::string_view name) {
@@ -32,6 +33,7 @@ SoundHandle Load(std::string_view name, bool spatial) {
   SoundImage image;
   if (ReadSoundFile(name) && SoundImageParse(soundFileBuffer, soundFileBytes, image))
     h = platform::AudioCreate(name, image.format, image.samples, image.bytes, spatial);
+  SoundFileBufferRelease();
   if (h) {
     platform::AudioSetMix(h, MixRoleOf(name));
     platform::AudioSetLevel(h, PlayerLevel(name));
@@ -45,6 +47,7 @@ SoundHandle Load(std::string_view name, bool spatial) {
 bool SoundInit() {
   platform::AudioOptions options;
   options.hrtf = GameSettings().hrtf;
+  options.limiter = GameSettings().outputLimiter;
   platform::AudioPrepareLowLatency(game.runtimeDir);
   return platform::AudioOpen(options);
 }
@@ -55,11 +58,19 @@ bool ReadSoundFile(std::string_view name) {
   soundFileBytes = 0;
   const std::string path = platform::ResolveGamePath(game.gameDir, name);
   if (path.empty()) return false;
+  if (!soundFileBuffer) soundFileBuffer = platform::AllocateFileImage(kSoundFileBufferSize);
+  if (!soundFileBuffer) return false;
   const int64_t n = platform::ReadFileInto(path, soundFileBuffer, kSoundFileBufferSize);
   if (n <= 0) return false;
   soundFileBytes = static_cast<std::size_t>(n);
   vgz::ScrambleHeader(soundFileBuffer, soundFileBytes);
   return true;
+}
+
+void SoundFileBufferRelease() {
+  platform::FreeFileImage(soundFileBuffer, kSoundFileBufferSize);
+  soundFileBuffer = nullptr;
+  soundFileBytes = 0;
 }
 
 const uint8_t* SoundFileBuffer() { return soundFileBuffer; }

@@ -29,7 +29,9 @@ struct SoundSlot {
 void SoundShutdown();
 
 // Loader. Names are relative to gameDir with backslashes ("menu\arrows.vgz").
+// ReadSoundFile holds the file buffer until SoundFileBufferRelease; a load releases it itself.
 [[nodiscard]] bool ReadSoundFile(std::string_view name);
+void SoundFileBufferRelease();
 [[nodiscard]] SoundHandle SoundLoad(std::string_view name);
 [[nodiscard]] SoundHandle SoundLoad3D(std::string_view name);
 // The image of the last file read (scramble undone) and its length in bytes.

@@ -6,8 +6,10 @@
 
 #include "game/match/match.h"
 #include "game/match/match_internal.h"
+#include "game/screens/screens.h"
 #include "game/shell/game_state.h"
 #include "platform/clock.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -16,6 +18,14 @@ std::vector<std::string> SoundNames(std::span<const MatchSoundEntry> entries) {
   std::vector<std::string> out;
   for (const MatchSoundEntry& e : entries) out.push_back(e.name);
   return out;
+}
+
+bool AllFilesPresent(std::span<const MatchSoundEntry> entries) {
+  for (const MatchSoundEntry& e : entries) {
+    const std::string path = platform::ResolveGamePath(game.gameDir, e.name);
+    if (path.empty() || !platform::FileExists(path)) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -32,7 +42,15 @@ bool Heard() {
 SoundHandle Snd(int index) { return Heard() ? game.matchSounds[index].sound : nullptr; }
 SoundHandle Snd3D(int index) { return Heard() ? game.matchSounds[index].buffer3D : nullptr; }
 
-bool LoadMatchSounds() { return LoadMatchSoundTable(MatchSoundEntries()); }
+bool LoadMatchSounds() {
+  // The menus' memory goes to the match's sounds, once every file of the match is there:
+  // a match that cannot start for a missing file leaves the menus playing as they were.
+  const bool release = AllFilesPresent(MatchSoundEntries());
+  if (release) ReleaseSoundsUnheardInMatch();
+  if (LoadMatchSoundTable(MatchSoundEntries())) return true;
+  if (release) LoadSoundsUnheardInMatch();
+  return false;
+}
 
 bool LoadMatchSoundTable(std::span<const MatchSoundEntry> entries) {
   game.listener = SoundCreateListener();

@@ -21,10 +21,13 @@ bool AnnounceGameOver() {
   game.endSound = name.empty() ? nullptr : SoundLoad(name);
   if (!game.endSound) {
     // Without its phrase the screen would wait for ever: the score follows at once.
+    LoadSoundsUnheardInMatch();
     GoOnToScore();
     return true;
   }
   SoundPlay(game.endSound, 0, 0);
+  // Loaded while the phrase plays: the score and the menus after it follow without a gap.
+  LoadSoundsUnheardInMatch();
   game.tickEnabled = 1;
   return true;
 }

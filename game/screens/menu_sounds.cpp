@@ -72,6 +72,23 @@ std::array<std::string, kNumberSoundCount> MakeNumberNames() {
 
 const std::array<std::string, kNumberSoundCount> kNumbers = MakeNumberNames();
 
+// The first of the number slots a match never says: the score's words, then the letters.
+constexpr std::size_t kScoreWordsFirst = 30;
+
+struct SetOfSounds {
+  std::span<SoundHandle> handles;
+  std::span<const std::string> names;
+  uint8_t& released;
+};
+
+std::array<SetOfSounds, 4> UnheardInMatch() {
+  return {{{game.mainMenuSounds, kMainMenu, game.mainMenuReleased},
+           {game.difficultySounds, kDifficulty, game.difficultyReleased},
+           {game.lessonsMenuSounds, kLessonsMenu, game.lessonsMenuReleased},
+           {std::span(game.numberSounds).subspan(kScoreWordsFirst), std::span(kNumbers).subspan(kScoreWordsFirst),
+            game.scoreWordsReleased}}};
+}
+
 }  // namespace
 
 std::span<const std::string> MainMenuSoundNames() { return kMainMenu; }
@@ -99,3 +116,12 @@ void ReleaseMainMenuSounds() { SoundSetRelease(game.mainMenuSounds, game.mainMen
 void ReleaseDifficultySounds() { SoundSetRelease(game.difficultySounds, game.difficultyReleased); }
 void ReleaseNumberSounds() { SoundSetRelease(game.numberSounds, game.numberSoundsReleased); }
 void ReleaseLessonsMenuSounds() { SoundSetRelease(game.lessonsMenuSounds, game.lessonsMenuReleased); }
+
+void ReleaseSoundsUnheardInMatch() {
+  for (const SetOfSounds& s : UnheardInMatch()) SoundSetRelease(s.handles, s.released);
+}
+
+void LoadSoundsUnheardInMatch() {
+  for (const SetOfSounds& s : UnheardInMatch())
+    if (s.released) (void)SoundSetLoad(s.handles, s.names, s.released);
+}

@@ -25,6 +25,14 @@ void StopMainMenuSounds();
 void StopMenuBackground();
 void ExitGame();  // the exit phrase to its end
 
+// What a match against the computer never plays: the main menu, the difficulty and
+// lessons menus, and the score screens' words and letters (a match speaks only the
+// numbers). The match releases them before loading its own sounds; they load again
+// while its result is announced. A set that fails to load stays released, its screen
+// silent, and is tried again the next time.
+void ReleaseSoundsUnheardInMatch();
+void LoadSoundsUnheardInMatch();
+
 // The difficulty menu: five levels and the return phrase; Enter on a level starts a match.
 bool EnterDifficultyMenu();  // always true
 void DifficultyTick();

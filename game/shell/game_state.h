@@ -86,6 +86,7 @@ struct GameState : MatchFields, ScreenFields, PartnerFields, PartnerMatchState, 
   uint8_t difficultyReleased = 0;
   SoundHandle numberSounds[kNumberSoundCount] = {};
   uint8_t numberSoundsReleased = 0;
+  uint8_t scoreWordsReleased = 0;  // the score's words and letters alone, away during a match
   SoundHandle lessonsMenuSounds[kLessonsMenuSoundCount] = {};
   uint8_t lessonsMenuReleased = 0;
 

@@ -26,6 +26,7 @@ enum Key : unsigned {
   kPeerPortBase,
   kListenAddress,
   kHrtf,
+  kOutputLimiter,
   kSpeechLevel,
   kGameLevel,
   kCrowdLevel,
@@ -33,8 +34,8 @@ enum Key : unsigned {
   kKeyCount
 };
 constexpr std::array<const char*, kKeyCount> kKeyNames = {
-    "serviceUrl", "installationId", "scoreKey",  "peerPortBase", "listenAddress",
-    "hrtf",       "speechLevel",    "gameLevel", "crowdLevel",   "musicLevel"};
+    "serviceUrl",    "installationId", "scoreKey",  "peerPortBase", "listenAddress", "hrtf",
+    "outputLimiter", "speechLevel",    "gameLevel", "crowdLevel",   "musicLevel"};
 
 bool IsLevel(unsigned key) { return key >= kSpeechLevel && key <= kMusicLevel; }
 
@@ -124,6 +125,7 @@ bool Apply(Settings& s, unsigned key, const std::string& value, std::string& cla
       s.listenAddress = value;
       return true;
     case kHrtf: return ParseSwitch(value, s.hrtf);
+    case kOutputLimiter: return ParseSwitch(value, s.outputLimiter);
     default: return false;
   }
 }
@@ -186,6 +188,7 @@ std::string KeyLine(const Settings& s, unsigned key) {
     case kPeerPortBase: return name + " = " + std::to_string(s.peerPortBase) + "\n";
     case kListenAddress: return name + " = " + s.listenAddress + "\n";
     case kHrtf: return name + " = " + (s.hrtf ? "1" : "0") + "\n";
+    case kOutputLimiter: return name + " = " + (s.outputLimiter ? "1" : "0") + "\n";
     default: return name + " = " + FormatLevel(s.*LevelField(key)) + "\n";
   }
 }
@@ -227,6 +230,8 @@ std::string SettingsFormat(const Settings& s) {
       << "listenAddress = " << s.listenAddress << "\n"
       << "# 1: 3D sounds through HRTF (headphones); 0: plain panning\n"
       << "hrtf = " << (s.hrtf ? 1 : 0) << "\n"
+      << "# 1: the sound library's limiter on the mix (the mix stays below full scale without it)\n"
+      << "outputLimiter = " << (s.outputLimiter ? 1 : 0) << "\n"
       << "# Your own sound levels in dB (0 as made; speech and game -20 to +6, crowd and music -40 to +6)\n"
       << "speechLevel = " << FormatLevel(s.speechLevel) << "\n"
       << "gameLevel = " << FormatLevel(s.gameLevel) << "\n"

@@ -9,7 +9,8 @@ struct Settings {
   std::string scoreKey = "kvx917";  // six bytes
   int peerPortBase = 2300;
   std::string listenAddress = "0.0.0.0";
-  bool hrtf = true;  // off for players who prefer plain panning
+  bool hrtf = true;            // off for players who prefer plain panning
+  bool outputLimiter = false;  // the sound library's limiter on the mix, for players who want it
   // The player's own levels in dB, on top of each sound's generated loudness.
   double speechLevel = 0;
   double gameLevel = 0;

@@ -27,9 +27,11 @@ std::vector<int16_t> SideCopy(const uint8_t* samples, const WaveFormat& f, std::
   return out;
 }
 
-std::vector<int16_t> MonoCopy(const uint8_t* samples, const WaveFormat& f, std::size_t frames) {
-  std::vector<int16_t> out(frames);
-  for (std::size_t i = 0; i < frames; ++i) out[i] = SampleAt(samples, f, i, 0);
+// The first channels of every frame as 16-bit samples (all of them, or only the first).
+std::vector<int16_t> Copy16(const uint8_t* samples, const WaveFormat& f, std::size_t frames, int channels) {
+  std::vector<int16_t> out(frames * static_cast<std::size_t>(channels));
+  for (std::size_t i = 0; i < frames; ++i)
+    for (int c = 0; c < channels; ++c) out[i * channels + c] = SampleAt(samples, f, i, c);
   return out;
 }
 
@@ -60,12 +62,48 @@ bool BuffersLentTo(const AudioBuffer* b) {
   return false;
 }
 
+// Uploads the samples (unless another handle lends its buffers) and sets the sources up:
+// one source (3D, panned by the library, or unheard), or the left-only and right-only pair.
+void FillSources(AudioBuffer* b, const WaveFormat& f, const uint8_t* samples, std::size_t frames, bool upload) {
+  const auto rate = static_cast<ALsizei>(f.samplesPerSec);
+  if (b->sourceCount == 1) {
+    if (upload) {
+      // The library pans a stereo sound's own two channels as it pans a mono one.
+      const int channels = b->panned ? f.channels : 1;
+      std::vector<int16_t> copy = Copy16(samples, f, frames, channels);
+      alBufferData(b->buffers[0], channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, copy.data(),
+                   static_cast<ALsizei>(copy.size() * 2), rate);
+    }
+    // An unheard 2D sound stays on the listener.
+    alSourcei(b->sources[0], AL_SOURCE_RELATIVE, b->spatial ? AL_FALSE : AL_TRUE);
+    if (b->panned) {
+      // Both output channels straight from the one copy: no spatial processing.
+      alSourcei(b->sources[0], audio.panningEnabledParam, AL_TRUE);
+      alSourcei(b->sources[0], AL_DIRECT_CHANNELS_SOFT, AL_TRUE);
+    }
+    return;
+  }
+  for (int side = 0; side < 2; ++side) {
+    if (upload) {
+      std::vector<int16_t> copy = SideCopy(samples, f, frames, side);
+      alBufferData(b->buffers[side], AL_FORMAT_STEREO16, copy.data(), static_cast<ALsizei>(copy.size() * 2), rate);
+    }
+    // Straight to the output channel: no spatial processing, the pan law stays exact.
+    alSourcei(b->sources[side], AL_DIRECT_CHANNELS_SOFT, AL_TRUE);
+    alSourcei(b->sources[side], AL_SOURCE_RELATIVE, AL_TRUE);
+  }
+}
+
 }  // namespace
 
 void ApplyGains(AudioBuffer* b) {
   const float volume = GainOf(b->volume) * (b->mix == AudioMix::kDucked ? AudioDuckGain() : 1.0f) * b->levelGain;
   if (b->sourceCount == 1) {
     alSourcef(b->sources[0], AL_GAIN, volume);
+    // The library lowers the left channel by the factor 1 - p for p > 0, the right by
+    // 1 + p for p < 0: p is chosen so that the factor is the law's gain exactly.
+    if (b->panned)
+      alSourcef(b->sources[0], audio.panParam, b->pan > 0 ? 1.0f - GainOf(-b->pan) : GainOf(b->pan) - 1.0f);
     return;
   }
   // Negative pan lowers the right channel, positive the left, by |pan|/100 dB.
@@ -93,7 +131,9 @@ AudioBuffer* AudioCreate(std::string_view name, const WaveFormat& f, const uint8
   auto* b = new AudioBuffer;
   b->name = std::string(name);
   b->spatial = spatial;
-  const bool pair = !spatial && !audio.flatAsMono;
+  // A heard 2D sound is the pair, or one mono source where the library pans it exactly.
+  b->panned = !spatial && !audio.flatAsMono && audio.panParam != 0;
+  const bool pair = !spatial && !audio.flatAsMono && !b->panned;
   b->sourceCount = pair ? 2 : 1;
   b->frames = static_cast<int64_t>(frames);
   b->rate = f.samplesPerSec;
@@ -108,25 +148,7 @@ AudioBuffer* AudioCreate(std::string_view name, const WaveFormat& f, const uint8
     delete b;
     return nullptr;
   }
-  const auto rate = static_cast<ALsizei>(f.samplesPerSec);
-  if (!pair) {
-    if (!lender) {
-      std::vector<int16_t> mono = MonoCopy(samples, f, frames);
-      alBufferData(b->buffers[0], AL_FORMAT_MONO16, mono.data(), static_cast<ALsizei>(mono.size() * 2), rate);
-    }
-    // An unheard 2D sound stays on the listener.
-    alSourcei(b->sources[0], AL_SOURCE_RELATIVE, spatial ? AL_FALSE : AL_TRUE);
-  } else {
-    for (int side = 0; side < 2; ++side) {
-      if (!lender) {
-        std::vector<int16_t> copy = SideCopy(samples, f, frames, side);
-        alBufferData(b->buffers[side], AL_FORMAT_STEREO16, copy.data(), static_cast<ALsizei>(copy.size() * 2), rate);
-      }
-      // Straight to the output channel: no spatial processing, the pan law stays exact.
-      alSourcei(b->sources[side], AL_DIRECT_CHANNELS_SOFT, AL_TRUE);
-      alSourcei(b->sources[side], AL_SOURCE_RELATIVE, AL_TRUE);
-    }
-  }
+  FillSources(b, f, samples, frames, lender == nullptr);
   for (int i = 0; i < b->sourceCount; ++i) alSourcei(b->sources[i], AL_BUFFER, static_cast<ALint>(b->buffers[i]));
   if (alGetError() != AL_NO_ERROR) {
     DestroyBufferObjects(b);
@@ -139,7 +161,7 @@ AudioBuffer* AudioCreate(std::string_view name, const WaveFormat& f, const uint8
 }
 
 void DestroyBufferObjects(AudioBuffer* b) {
-  alSourceStopv(b->sourceCount, b->sources);
+  if (!audio.modelled) alSourceStopv(b->sourceCount, b->sources);
   for (int i = 0; i < b->sourceCount; ++i) alSourcei(b->sources[i], AL_BUFFER, 0);
   alDeleteSources(b->sourceCount, b->sources);
   if (!BuffersLentTo(b)) alDeleteBuffers(b->sourceCount, b->buffers);
@@ -161,14 +183,14 @@ const std::string& AudioName(const AudioBuffer* b) { return b->name; }
 void AudioStop(AudioBuffer* b) {
   if (!b || b->sourceCount == 0) return;
   b->oneShot = false;
-  if (BufferPlaying(b)) alSourcePausev(b->sourceCount, b->sources);
+  if (!audio.modelled && BufferPlaying(b)) alSourcePausev(b->sourceCount, b->sources);
   b->modelPlaying = false;
 }
 
 void AudioRewind(AudioBuffer* b) {
   if (!b || b->sourceCount == 0) return;
   b->oneShot = false;
-  alSourceRewindv(b->sourceCount, b->sources);
+  if (!audio.modelled) alSourceRewindv(b->sourceCount, b->sources);
   b->modelPlaying = false;
   b->position = 0;
 }
@@ -190,8 +212,9 @@ void AudioStart(AudioBuffer* b, bool looping) {
   b->looping = looping;
   for (int i = 0; i < b->sourceCount; ++i) alSourcei(b->sources[i], AL_LOOPING, looping ? AL_TRUE : AL_FALSE);
   // Already playing: only the looping flag changes, nothing restarts.
+  // Unrendered, the library is never asked to play: the model alone moves the sound.
   if (!BufferPlaying(b)) {
-    alSourcePlayv(b->sourceCount, b->sources);
+    if (!audio.modelled) alSourcePlayv(b->sourceCount, b->sources);
     b->modelPlaying = true;
   }
   b->oneShot = !looping;
@@ -223,22 +246,24 @@ AudioListener* AudioCreateListener() {
 void AudioReleaseListener(AudioListener* listener) { delete listener; }
 
 int64_t MixerStep(uint32_t rate, int deviceRate) {
-  // As the mixer computes it: the pitch in single precision, rounded to 12 fraction bits.
-  constexpr int64_t kMaxPitch = 255;
+  // As the mixer computes it: the pitch in single precision, rounded to its fraction
+  // bits; the highest pitch it allows went down from 255 to 10 with the finer fraction.
+  const int bits = audio.mixerFracBits;
+  const int64_t maxPitch = bits > 12 ? 10 : 255;
   const float pitch = static_cast<float>(rate) / static_cast<float>(deviceRate);
-  if (pitch > static_cast<float>(kMaxPitch)) return kMaxPitch << 12;
-  return std::max<int64_t>(std::lrintf(pitch * 4096.0f), 1);
+  if (pitch > static_cast<float>(maxPitch)) return maxPitch << bits;
+  return std::max<int64_t>(std::lrintf(std::ldexp(pitch, bits)), 1);
 }
 
 int64_t MixerFramesToEnd(int64_t frames, uint32_t rate, int deviceRate) {
   const int64_t step = MixerStep(rate, deviceRate);
-  return ((frames << 12) + step - 1) / step;
+  return ((frames << audio.mixerFracBits) + step - 1) / step;
 }
 
 void AdvanceModelled(int64_t outFrames, int deviceRate) {
   for (AudioBuffer* b : audio.live) {
     if (!b->modelPlaying || b->frames <= 0) continue;
-    const int64_t end = b->frames << 12;
+    const int64_t end = b->frames << audio.mixerFracBits;
     b->position += MixerStep(b->rate, deviceRate) * outFrames;
     if (b->position < end) continue;
     if (b->looping) {

@@ -1,5 +1,7 @@
 // The game's context on an OpenAL Soft device, whichever device it is.
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 
 #include "platform/openal/openal_state.h"
 
@@ -7,12 +9,39 @@ namespace platform {
 
 AudioState audio;
 
-std::vector<ALCint> BaseContextAttributes(bool hrtf, bool limiter) {
-  return {ALC_HRTF_SOFT, hrtf ? ALC_TRUE : ALC_FALSE,
-          // Every 2D sound holds two sources for its whole life.
-          ALC_MONO_SOURCES, 1024, ALC_STEREO_SOURCES, 1024,
-          // A full crowd, the ball and the commentary together must not clip.
-          ALC_OUTPUT_LIMITER_SOFT, limiter ? ALC_TRUE : ALC_FALSE};
+namespace {
+
+// OpenAL Soft keeps a source's position in fixed point: 12 fraction bits up to 1.22,
+// 16 from 1.23 on. The version string says which ("1.1 ALSOFT 1.23.1").
+int MixerFracBitsOf(const char* version) {
+  const char* soft = version ? std::strstr(version, "ALSOFT ") : nullptr;
+  int major = 0, minor = 0;
+  if (!soft || std::sscanf(soft + 7, "%d.%d", &major, &minor) != 2) return 12;
+  return major > 1 || (major == 1 && minor >= 23) ? 16 : 12;
+}
+
+// The library's exact pan of one mono source (two channel gains of 1 - pan and 1 + pan,
+// each at most 1), where it has it; its names are looked up, not assumed.
+void FindMonoPanning() {
+  audio.panningEnabledParam = 0;
+  audio.panParam = 0;
+  if (!alIsExtensionPresent("AL_SOFT_source_panning") && !alIsExtensionPresent("AL_SOFTX_source_panning")) return;
+  const ALenum enabled = alGetEnumValue("AL_PANNING_ENABLED_SOFT");
+  const ALenum pan = alGetEnumValue("AL_PAN_SOFT");
+  alGetError();
+  if (enabled == 0 || pan == 0) return;
+  audio.panningEnabledParam = enabled;
+  audio.panParam = pan;
+}
+
+}  // namespace
+
+std::vector<ALCint> BaseContextAttributes(std::optional<bool> hrtf, std::optional<bool> limiter) {
+  // Every 2D sound holds up to two sources for its whole life.
+  std::vector<ALCint> attrs = {ALC_MONO_SOURCES, 1024, ALC_STEREO_SOURCES, 1024};
+  if (hrtf) attrs.insert(attrs.end(), {ALC_HRTF_SOFT, *hrtf ? ALC_TRUE : ALC_FALSE});
+  if (limiter) attrs.insert(attrs.end(), {ALC_OUTPUT_LIMITER_SOFT, *limiter ? ALC_TRUE : ALC_FALSE});
+  return attrs;
 }
 
 bool MakeGameContext(ALCdevice* device, const std::vector<ALCint>& attrs) {
@@ -25,6 +54,8 @@ bool MakeGameContext(ALCdevice* device, const std::vector<ALCint>& attrs) {
   }
   audio.device = device;
   audio.context = context;
+  audio.mixerFracBits = MixerFracBitsOf(alGetString(AL_VERSION));
+  FindMonoPanning();
   alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
   // Headroom on the master: a full crowd, a 3D run and a kick together stay below full
   // scale; the limiter is only the safety net.
@@ -66,6 +97,7 @@ AudioBuffering ReadBuffering(int periods) {
   for (std::size_t i = 0; i + 1 < attrs.size() && attrs[i] != 0; i += 2) {
     if (attrs[i] == ALC_FREQUENCY) b.frequency = attrs[i + 1];
     if (attrs[i] == ALC_REFRESH) refresh = attrs[i + 1];
+    if (attrs[i] == ALC_OUTPUT_LIMITER_SOFT) b.limiter = attrs[i + 1] == ALC_TRUE;
   }
   if (refresh > 0) b.periodFrames = b.frequency / refresh;
   b.periods = periods;
@@ -74,6 +106,8 @@ AudioBuffering ReadBuffering(int periods) {
     alcGetInteger64vSOFT(audio.device, ALC_DEVICE_LATENCY_SOFT, 1, &latencyNs);
     b.deviceLatencyMs = static_cast<double>(latencyNs) / 1e6;
   }
+  const ALchar* version = alGetString(AL_VERSION);
+  b.library = version ? version : "";
   ALCint hrtf = 0;
   alcGetIntegerv(audio.device, ALC_HRTF_SOFT, 1, &hrtf);
   b.hrtf = hrtf == ALC_TRUE;

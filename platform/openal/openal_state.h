@@ -7,6 +7,7 @@
 #include <AL/alext.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,10 @@ namespace platform {
 struct AudioBuffer {
   std::string name;
   bool spatial = false;
-  int sourceCount = 0;         // 2 for a 2D sound (left-only, right-only), 1 for 3D or unheard 2D
+  // 2 for a 2D sound as the pair (left-only, right-only); 1 for 3D, for a 2D sound the
+  // library pans itself (panned), or for an unheard 2D sound.
+  int sourceCount = 0;
+  bool panned = false;
   ALuint buffers[2] = {0, 0};  // shared by every live handle of the same file and samples
   uint64_t contentHash = 0;
   ALuint sources[2] = {0, 0};
@@ -28,7 +32,8 @@ struct AudioBuffer {
   AudioMix mix = AudioMix::kDucked;  // speech lowers the kDucked buffers while it plays
   float levelGain = 1.0f;            // the player's own level of this sound
   // Without rendering (AudioState::modelled) the play state follows from these, as the
-  // mixer would move it: position in 1/4096 frames of the sound, advanced by its step.
+  // mixer would move it: position in fractions of a frame of the sound (the library's
+  // fraction bits), advanced by its step.
   int64_t frames = 0;
   uint32_t rate = 0;
   int64_t position = 0;
@@ -48,6 +53,9 @@ struct AudioState {
   // length and rate, so it starts, ends and loops at the same moments, for a quarter
   // of the samples to mix and keep.
   bool flatAsMono = false;
+  int mixerFracBits = 12;          // of the library's source positions
+  ALenum panningEnabledParam = 0;  // the library's exact pan of one mono source; 0 without
+  ALenum panParam = 0;
   void (*beforeClose)() = nullptr;  // the backend's last look at the open device
   double duckDb = 0;                // what buffers other than speech are lowered by now
   double duckHoldMs = 0;            // left before the release starts, once no phrase plays
@@ -56,7 +64,8 @@ struct AudioState {
 extern AudioState audio;
 
 // The context attributes every device gets; a backend appends its own before the 0.
-[[nodiscard]] std::vector<ALCint> BaseContextAttributes(bool hrtf, bool limiter = true);
+// An HRTF or limiter request left empty leaves the choice to the library's configuration.
+[[nodiscard]] std::vector<ALCint> BaseContextAttributes(std::optional<bool> hrtf, std::optional<bool> limiter);
 // Makes the game's context on an opened device (attrs end with 0). On failure the
 // device is closed and false returned.
 [[nodiscard]] bool MakeGameContext(ALCdevice* device, const std::vector<ALCint>& attrs);
@@ -67,7 +76,8 @@ void DestroyBufferObjects(AudioBuffer* b);
 // Moves every modelled sound on by outFrames of a device at deviceRate: exactly where
 // OpenAL Soft's mixer would have its source after rendering them.
 void AdvanceModelled(int64_t outFrames, int deviceRate);
-// OpenAL Soft's fixed-point step of a source of rate on a device of deviceRate (1/4096 frames).
+// OpenAL Soft's fixed-point step of a source of rate on a device of deviceRate (in
+// fractions of a frame, audio.mixerFracBits of them).
 [[nodiscard]] int64_t MixerStep(uint32_t rate, int deviceRate);
 // Output frames OpenAL Soft's mixer takes to play frames of a sound at rate from position 0.
 [[nodiscard]] int64_t MixerFramesToEnd(int64_t frames, uint32_t rate, int deviceRate);

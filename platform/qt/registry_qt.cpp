@@ -46,6 +46,38 @@ void Close(Published& w) {
   }
 }
 
+void Drain(WindowHandle handle);
+
+// Records still on their way come on their own connections, which the loop does not
+// watch: look again shortly instead of waiting for them here.
+void RetryLater(WindowHandle handle, Published& w) {
+  if (!registry::AwaitingRecords(w.fd) || w.retryQueued) return;
+  w.retryQueued = true;
+  QTimer::singleShot(kRetryMs, [handle] {
+    auto again = windows.find(handle);
+    if (again == windows.end()) return;
+    again->second->retryQueued = false;
+    // A handler still running goes on draining by itself when it returns.
+    if (!again->second->dispatching) Drain(handle);
+  });
+}
+
+// Runs the handler on one message; false when the window went away meanwhile.
+bool Deliver(WindowHandle handle, Published& w, const registry::Wire& wire, int conn) {
+  // No nested delivery while the handler runs (it may run a local event loop).
+  w.dispatching = true;
+  SetListening(w);
+  WindowMessageHandler handler = w.handler;
+  handler(wire.message, static_cast<uintptr_t>(wire.wparam), static_cast<intptr_t>(wire.lparam));
+  if (wire.flags & registry::kFlagSend) registry::Acknowledge(conn);
+  ::close(conn);
+  auto again = windows.find(handle);
+  if (again == windows.end()) return false;
+  again->second->dispatching = false;
+  SetListening(*again->second);
+  return true;
+}
+
 // Handles every message waiting on the window's socket, in arrival order.
 void Drain(WindowHandle handle) {
   for (;;) {
@@ -53,34 +85,13 @@ void Drain(WindowHandle handle) {
     if (it == windows.end() || it->second->fd < 0 || sendsWaiting > 0) return;
     Published& w = *it->second;
     registry::Wire wire{};
-    int conn = registry::ReceiveOne(w.fd, wire);
+    const int conn = registry::ReceiveOne(w.fd, wire);
     if (conn == -1) {
-      // Records still on their way come on their own connections, which the loop does
-      // not watch: look again shortly instead of waiting for them here.
-      if (registry::AwaitingRecords(w.fd) && !w.retryQueued) {
-        w.retryQueued = true;
-        QTimer::singleShot(kRetryMs, [handle] {
-          auto again = windows.find(handle);
-          if (again == windows.end()) return;
-          again->second->retryQueued = false;
-          // A handler still running goes on draining by itself when it returns.
-          if (!again->second->dispatching) Drain(handle);
-        });
-      }
+      RetryLater(handle, w);
       return;
     }
     if (conn == -2) continue;
-    // No nested delivery while the handler runs (it may run a local event loop).
-    w.dispatching = true;
-    SetListening(w);
-    WindowMessageHandler handler = w.handler;
-    handler(wire.message, static_cast<uintptr_t>(wire.wparam), static_cast<intptr_t>(wire.lparam));
-    if (wire.flags & registry::kFlagSend) registry::Acknowledge(conn);
-    ::close(conn);
-    auto again = windows.find(handle);
-    if (again == windows.end()) return;
-    again->second->dispatching = false;
-    SetListening(*again->second);
+    if (!Deliver(handle, w, wire, conn)) return;
   }
 }
 

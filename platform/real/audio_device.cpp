@@ -3,11 +3,13 @@
 #include <dirent.h>
 #include <pthread.h>
 #include <sched.h>
+#include <strings.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -22,23 +24,32 @@ namespace platform {
 namespace {
 
 constexpr int kLowLatencyPeriodFrames = 256;
+// The rate the sounds and the HRTF data set are made for (the library's own default
+// was raised to 48 kHz in later versions).
+constexpr int kOutputRate = 44100;
 constexpr int kLowLatencyPeriods = 2;      // with a real-time mixer
 constexpr int kNormalPriorityPeriods = 3;  // a mixer at normal priority needs the third to stay ahead
 constexpr int kLibraryDefaultPeriods = 3;
 // Configuration files are a few lines; anything longer is cut here rather than read for ever.
 constexpr std::size_t kMaxConfigBytes = std::size_t{64} * 1024;
 
-// The buffering keys of OpenAL Soft's [general] section; 0 / -1 when no file sets them.
+// The keys of OpenAL Soft's [general] section the game has a default for; 0 / -1 /
+// false when no file sets them.
 struct BufferingKeys {
   int periodSize = 0;
   int periods = 0;
   int rtPrio = -1;
+  int frequency = 0;
+  bool hrtf = false;     // `hrtf` (true or false; "auto" leaves it to the program) or `stereo-encoding`
+  bool limiter = false;  // `output-limiter`
 };
 
 struct Prepared {
   int periods = kLibraryDefaultPeriods;  // as the configuration in force says
   bool rtRequested = false;
-  bool rtRefused = false;  // said once on start-up
+  bool rtRefused = false;      // said once on start-up
+  bool playerHrtf = false;     // the player's configuration decides HRTF
+  bool playerLimiter = false;  // and the limiter
 };
 Prepared prepared;
 bool realTimeMixer = false;  // a thread the library started runs at real-time priority
@@ -84,6 +95,11 @@ void ApplyConfig(const std::string& text, BufferingKeys& keys) {
     if (key == "period_size") keys.periodSize = number;
     else if (key == "periods") keys.periods = number;
     else if (key == "rt-prio") keys.rtPrio = number;
+    else if (key == "frequency") keys.frequency = number;
+    else if (key == "hrtf")
+      keys.hrtf = strcasecmp(value.c_str(), "true") == 0 || strcasecmp(value.c_str(), "false") == 0;
+    else if (key == "stereo-encoding") keys.hrtf = true;
+    else if (key == "output-limiter") keys.limiter = true;
   }
 }
 
@@ -143,7 +159,8 @@ std::set<int> ThreadIds() {
 bool NewThreadRunsRealTime(const std::set<int>& before) {
   for (int id : ThreadIds()) {
     if (before.count(id)) continue;
-    const int policy = sched_getscheduler(id);
+    // The library asks for SCHED_RR | SCHED_RESET_ON_FORK, and the flag reads back with the policy.
+    const int policy = sched_getscheduler(id) & ~SCHED_RESET_ON_FORK;
     if (policy == SCHED_RR || policy == SCHED_FIFO) return true;
   }
   return false;
@@ -177,6 +194,9 @@ void AudioPrepareLowLatency(const std::string& configDir) {
   prepared.rtRequested = ours.rtPrio > 0;
   const bool realTime = prepared.rtRequested && RealTimePriorityAllowed();
   if (ours.periodSize <= 0) ours.periodSize = kLowLatencyPeriodFrames;
+  if (ours.frequency <= 0) ours.frequency = kOutputRate;
+  prepared.playerHrtf = player.hrtf;
+  prepared.playerLimiter = player.limiter;
   if (ours.periods <= 0) {
     ours.periods = realTime ? kLowLatencyPeriods : kNormalPriorityPeriods;
     prepared.rtRefused = prepared.rtRequested && !realTime;
@@ -189,7 +209,7 @@ void AudioPrepareLowLatency(const std::string& configDir) {
       "# Written by Kickvox: short output buffering so the ball is heard when it is there.\n"
       "[general]\nperiod_size = " +
       std::to_string(ours.periodSize) + "\nperiods = " + std::to_string(ours.periods) +
-      "\nrt-prio = " + std::to_string(ours.rtPrio) + "\n";
+      "\nrt-prio = " + std::to_string(ours.rtPrio) + "\nfrequency = " + std::to_string(ours.frequency) + "\n";
   if (!playerConf.empty()) text += "\n# From " + std::string(playerConfPath) + "\n" + playerConf + "\n";
   const std::string path = configDir + "openal-buffering.conf";
   if (configDir.empty() || !WriteFileReplacing(path, reinterpret_cast<const uint8_t*>(text.data()), text.size())) {
@@ -207,18 +227,25 @@ void AudioPrepareLowLatency(const std::string& configDir) {
 
 bool AudioOpen(const AudioOptions& options) {
   if (audio.device) return true;
-  std::vector<ALCint> attrs = BaseContextAttributes(options.hrtf);
+  // What the player's configuration sets is not asked for: the library's file decides,
+  // as every version from 1.19 on lets it when the program leaves the key alone.
+  std::vector<ALCint> attrs =
+      BaseContextAttributes(prepared.playerHrtf ? std::nullopt : std::optional<bool>(options.hrtf),
+                            prepared.playerLimiter ? std::nullopt : std::optional<bool>(options.limiter));
   attrs.push_back(0);
   const std::set<int> threadsBefore = ThreadIds();
   if (!MakeGameContext(alcOpenDevice(nullptr), attrs)) return false;
   realTimeMixer = NewThreadRunsRealTime(threadsBefore);
   // One line for the player or a bug report: what the sound card is really running.
   const AudioBuffering b = AudioBufferingInForce();
-  std::fprintf(stderr, "kickvox: sound %d Hz, %d frames x %d periods (%.1f ms), device latency %.1f ms, %s mixer, %s\n",
-               b.frequency, b.periodFrames, b.periods,
-               b.frequency ? 1000.0 * b.periodFrames * b.periods / b.frequency : 0.0, b.deviceLatencyMs,
-               b.realTimeMixer ? "real-time" : "normal-priority",
-               b.hrtf ? ("HRTF " + b.hrtfName).c_str() : "plain panning");
+  std::fprintf(stderr,
+               "kickvox: sound %d Hz%s, %d frames x %d periods (%.1f ms), device latency %.1f ms, %s mixer, %s, "
+               "limiter %s\n",
+               b.frequency,
+               b.frequency == kOutputRate ? "" : " (not the 44100 Hz asked for: sounds and HRTF resampled)",
+               b.periodFrames, b.periods, b.frequency ? 1000.0 * b.periodFrames * b.periods / b.frequency : 0.0,
+               b.deviceLatencyMs, b.realTimeMixer ? "real-time" : "normal-priority",
+               b.hrtf ? ("HRTF " + b.hrtfName).c_str() : "plain panning", b.limiter ? "on" : "off");
   const char* watchLateness = std::getenv("KICKVOX_MIXER_LATENESS");
   if (watchLateness && *watchLateness) {
     AudioWatchLatenessStart();

@@ -40,7 +40,7 @@ bool AudioOpen(const AudioOptions& options) {
   if (audio.device) return true;
   // Nobody hears the low-rate or unrendered output: no HRTF, no limiter.
   const bool heard = !lowRate && !noRender;
-  std::vector<ALCint> attrs = BaseContextAttributes(options.hrtf && heard, heard);
+  std::vector<ALCint> attrs = BaseContextAttributes(options.hrtf && heard, options.limiter && heard);
   for (ALCint a : LoopbackAttributes()) attrs.push_back(a);
   attrs.push_back(0);
   if (!MakeGameContext(alcLoopbackOpenDeviceSOFT(nullptr), attrs)) return false;

@@ -28,6 +28,10 @@ struct Outcome {
   int periods = -1;
   int realTime = -1;
   int refusedLines = -1;  // start-up lines saying real-time priority was refused
+  int frequency = -1;
+  int hrtf = -1;
+  int limiter = -1;
+  std::string library;
 };
 
 // Takes real-time priority away from this process, even from root.
@@ -53,7 +57,7 @@ class Buffering : public ::testing::Test {
   void Write(const std::string& name, const std::string& text) { std::ofstream(home / name) << text; }
 
   // Opens the device in a child with HOME in our folder and the given ALSOFT_CONF.
-  Outcome Open(const std::string& alsoftConf, bool refuseRealTime) {
+  Outcome Open(const std::string& alsoftConf, bool refuseRealTime, platform::AudioOptions options = {}) {
     const fs::path result = home / "result.txt", errors = home / "stderr.txt";
     const pid_t child = fork();
     if (child == 0) {
@@ -67,9 +71,10 @@ class Buffering : public ::testing::Test {
       else setenv("ALSOFT_CONF", alsoftConf.c_str(), 1);
       if (!freopen(errors.c_str(), "w", stderr)) _exit(3);
       platform::AudioPrepareLowLatency((home / "game").string() + "/");
-      if (!platform::AudioOpen({})) _exit(2);
+      if (!platform::AudioOpen(options)) _exit(2);
       const platform::AudioBuffering b = platform::AudioBufferingInForce();
-      std::ofstream(result) << b.periodFrames << ' ' << b.periods << ' ' << b.realTimeMixer;
+      std::ofstream(result) << b.periodFrames << ' ' << b.periods << ' ' << b.realTimeMixer << ' ' << b.frequency << ' '
+                            << b.hrtf << ' ' << b.limiter << ' ' << b.library;
       platform::AudioClose();
       std::fflush(stderr);
       _exit(0);
@@ -78,7 +83,9 @@ class Buffering : public ::testing::Test {
     waitpid(child, &status, 0);
     Outcome o;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
-    std::ifstream(result) >> o.periodFrames >> o.periods >> o.realTime;
+    std::ifstream in0(result);
+    in0 >> o.periodFrames >> o.periods >> o.realTime >> o.frequency >> o.hrtf >> o.limiter;
+    std::getline(in0 >> std::ws, o.library);
     std::ifstream in(errors);
     std::string line;
     o.refusedLines = 0;
@@ -121,6 +128,62 @@ TEST_F(Buffering, OurShortPeriodsWithARealTimeMixerOrThreeWhenRefused) {
     EXPECT_EQ(normal.refusedLines, 0);
   } else {
     EXPECT_EQ(normal.periods, 3);
+  }
+}
+
+TEST_F(Buffering, TheLibraryUnderTestIsTheOneAsked) {
+  // The run on a second OpenAL Soft says which one it must be: a wrong library path
+  // would otherwise test the system's library twice.
+  const char* expected = std::getenv("KICKVOX_EXPECT_OPENAL");
+  const Outcome o = Open("", false);
+  EXPECT_NE(o.library.find("ALSOFT"), std::string::npos) << o.library;
+  if (expected) {
+    EXPECT_NE(o.library.find(expected), std::string::npos) << o.library;
+  }
+}
+
+TEST_F(Buffering, SoundRunsAt44100HzUnlessThePlayerSetsARate) {
+  EXPECT_EQ(Open("", false).frequency, 44100) << "the rate the sounds and the HRTF data are made for";
+  Write("player.conf", "[general]\nfrequency = 48000\n");
+  // Without HRTF: OpenAL Soft 1.19 moves an HRTF device to the rate of its HRTF data.
+  platform::AudioOptions plain;
+  plain.hrtf = false;
+  const Outcome o = Open((home / "player.conf").string(), false, plain);
+  EXPECT_EQ(o.frequency, 48000);
+  EXPECT_NEAR(o.periodFrames, 256, 3) << "the period stays ours at the player's rate";
+}
+
+TEST_F(Buffering, ThePlayersHrtfAndLimiterWinOverTheGames) {
+  platform::AudioOptions headphones;
+  headphones.hrtf = true;
+  headphones.limiter = false;
+  platform::AudioOptions speakers;
+  speakers.hrtf = false;
+  speakers.limiter = true;
+  const struct {
+    const char* text;  // the player's ALSOFT_CONF; "" for none
+    platform::AudioOptions game;
+    int hrtf;
+    int limiter;
+  } cases[] = {
+      {"", headphones, 1, 0},  // nothing set: the game's requests hold
+      {"", speakers, 0, 1},
+      {"[general]\nhrtf = false\n", headphones, 0, 0},
+      {"[general]\nhrtf = true\n", speakers, 1, 1},
+      {"[general]\nhrtf = auto\n", speakers, 0, 1},  // auto leaves it to the program
+      {"[general]\noutput-limiter = true\n", headphones, 1, 1},
+      {"[general]\noutput-limiter = false\n", speakers, 0, 0},
+      {"[pulse]\nhrtf = false\n", headphones, 1, 0},  // not the general section
+  };
+  for (const auto& c : cases) {
+    std::string conf;
+    if (*c.text) {
+      Write("player.conf", c.text);
+      conf = (home / "player.conf").string();
+    }
+    const Outcome o = Open(conf, false, c.game);
+    EXPECT_EQ(o.hrtf, c.hrtf) << c.text;
+    EXPECT_EQ(o.limiter, c.limiter) << c.text;
   }
 }
 

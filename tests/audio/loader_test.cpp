@@ -73,8 +73,24 @@ TEST_F(Loader, TheTenMillionByteLimit) {
   dir.WriteFile("big\\longer.vgz", longer);
   h = SoundLoad("big\\longer.vgz");
   EXPECT_NE(h, nullptr);
-  EXPECT_EQ(SoundFileBytes(), kSoundFileBufferSize);
   SoundRelease(h);
+  ASSERT_TRUE(ReadSoundFile("big\\longer.vgz"));
+  EXPECT_EQ(SoundFileBytes(), kSoundFileBufferSize);
+  SoundFileBufferRelease();
+}
+
+TEST_F(Loader, TheFileBufferIsHeldOnlyWhileLoading) {
+  dir.WriteSound("t\\held.vgz", 100);
+  SoundHandle h = SoundLoad("t\\held.vgz");
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(SoundFileBuffer(), nullptr) << "given back once the sound holds its samples";
+  SoundRelease(h);
+  ASSERT_TRUE(ReadSoundFile("t\\held.vgz"));
+  EXPECT_NE(SoundFileBuffer(), nullptr);
+  SoundFileBufferRelease();
+  EXPECT_EQ(SoundFileBuffer(), nullptr);
+  EXPECT_EQ(SoundLoad("t\\missing.vgz"), nullptr);
+  EXPECT_EQ(SoundFileBuffer(), nullptr) << "a failed load gives it back too";
 }
 
 TEST_F(Loader, HeaderPromisingMoreThanTheFileHoldsIsCutToWhatIsThere) {

@@ -2,6 +2,7 @@
 // resume, restart, status, 3D placement, null handles, set release.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "game/audio/sound.h"
@@ -28,18 +29,31 @@ class Playback : public testkit::RenderedAudio {
 };
 
 TEST_F(Playback, PanLowersTheOtherChannelByItsDecibels) {
-  SoundHandle h = Tone("t\\pan.vgz", 1000);
-  ASSERT_NE(h, nullptr);
+  // Mono and stereo files, whichever way the library lets a 2D sound be panned.
+  SoundHandle mono = Tone("t\\pan.vgz", 1000);
+  SoundHandle stereo = Tone("t\\pan2.vgz", 1000, 1000, 2);
+  ASSERT_NE(mono, nullptr);
+  ASSERT_NE(stereo, nullptr);
   const struct {
     int pan;
     double leftMinusRight;
-  } cases[] = {{0, 0.0}, {-2000, 20.0}, {2000, -20.0}, {-5000, 50.0}};
-  for (const auto& c : cases) {
-    SoundPlay(h, c.pan, 0);
-    const std::vector<int16_t> out = Settled(300);
-    EXPECT_NEAR(ChannelDb(out, 0) - ChannelDb(out, 1), c.leftMinusRight, 0.5) << "pan " << c.pan;
+  } cases[] = {{0, 0.0}, {-2000, 20.0}, {2000, -20.0}, {-5000, 50.0}, {5000, -50.0}};
+  for (SoundHandle h : {mono, stereo}) {
+    double centre = 0;  // the first case: pan 0
+    for (const auto& c : cases) {
+      SoundPlay(h, c.pan, 0);
+      const std::vector<int16_t> out = Settled(300);
+      EXPECT_NEAR(ChannelDb(out, 0) - ChannelDb(out, 1), c.leftMinusRight, 0.5)
+          << platform::AudioName(h) << " pan " << c.pan;
+      // The louder side keeps the centre's level: pan only lowers the other.
+      const double louder = std::max(ChannelDb(out, 0), ChannelDb(out, 1));
+      if (c.pan == 0) centre = louder;
+      EXPECT_NEAR(louder, centre, 0.3) << platform::AudioName(h) << " pan " << c.pan;
+    }
+    SoundStop(h);
   }
-  SoundRelease(h);
+  SoundRelease(mono);
+  SoundRelease(stereo);
 }
 
 TEST_F(Playback, VolumeIsAttenuationInHundredthsOfADecibel) {

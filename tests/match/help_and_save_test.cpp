@@ -150,8 +150,12 @@ TEST(SavedGame, F2SavesTheMatchAndLoadGameBringsItBackOnce) {
     rig.Tick(20);
     EXPECT_EQ(game.clockMinutes, 12) << "the clock runs on from 12:05";
 
-    // Loading again finds nothing: the main menu plays the can't-load phrase.
-    game.screen = SCREEN_MAIN_MENU;
+    // Loading again finds nothing: the main menu plays the can't-load phrase. The match is
+    // left as a player leaves it (Escape, the result, the score), which brings back the menu
+    // sounds the match had released.
+    rig.Key("Esc");
+    for (int i = 0; i < 4000 && game.screen != SCREEN_MAIN_MENU; ++i) rig.Tick(1);
+    ASSERT_EQ(game.screen, SCREEN_MAIN_MENU);
     game.mainMenuIndex = 2;
     mark = rig.Mark();
     rig.Key("Enter");

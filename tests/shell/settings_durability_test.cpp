@@ -97,6 +97,7 @@ TEST(SettingsFile, RefusedValuesAreReportedAndTheFileIsKept) {
       {"peerPortBase = 23x0", "peerPortBase = 23x0"},
       {"peerPortBase = 70000", "peerPortBase = 70000"},
       {"hrtf = maybe", "hrtf = maybe"},
+      {"outputLimiter = sometimes", "outputLimiter = sometimes"},
       {"scoreKey = toolongkey", "scoreKey = toolongkey"},
       {"serviceUrl = ftp://x", "serviceUrl = ftp://x"},
       {"serviceUrl = http://", "serviceUrl = http://"},
@@ -109,6 +110,7 @@ TEST(SettingsFile, RefusedValuesAreReportedAndTheFileIsKept) {
   };
   const std::string base = std::string("serviceUrl = http://a:1\ninstallationId = ") + kId +
                            "\nscoreKey = abcdef\npeerPortBase = 4000\nlistenAddress = 127.0.0.2\nhrtf = 0\n"
+                           "outputLimiter = 1\n"
                            "speechLevel = 0\ngameLevel = 0\ncrowdLevel = 0\nmusicLevel = 0\n";
   for (const auto& c : cases) {
     GameDir dir;

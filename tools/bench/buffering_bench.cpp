@@ -63,9 +63,12 @@ int main(int argc, char** argv) {
   }
   const platform::AudioBuffering b = platform::AudioBufferingInForce();
   const double periodMs = b.frequency ? 1000.0 * b.periodFrames / b.frequency : 0.0;
-  std::printf("buffering in force: %d frames x %d periods at %d Hz = %.1f ms, device latency %.1f ms, %s mixer, %s\n",
-              b.periodFrames, b.periods, b.frequency, periodMs * b.periods, b.deviceLatencyMs,
-              b.realTimeMixer ? "real-time" : "normal-priority", b.hrtf ? ("HRTF " + b.hrtfName).c_str() : "no HRTF");
+  std::printf(
+      "buffering in force (%s): %d frames x %d periods at %d Hz = %.1f ms, device latency %.1f ms, %s mixer, %s, "
+      "limiter %s\n",
+      b.library.c_str(), b.periodFrames, b.periods, b.frequency, periodMs * b.periods, b.deviceLatencyMs,
+      b.realTimeMixer ? "real-time" : "normal-priority", b.hrtf ? ("HRTF " + b.hrtfName).c_str() : "no HRTF",
+      b.limiter ? "on" : "off");
   // A key's sound is mixed at the mixer's next wake-up (at most one period away) into the
   // period queued behind the others: at most periods x period until it is heard.
   std::printf("key-to-ear configured: at most %.1f ms (goal <= 15 ms)\n", periodMs * b.periods);
