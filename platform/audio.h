@@ -82,6 +82,9 @@ inline constexpr double kAudioDuckDb = -9.0;
 inline constexpr double kAudioDuckHoldMs = 120.0;
 inline constexpr double kAudioDuckReleaseMs = 350.0;
 void AudioSetMix(AudioBuffer* buffer, AudioMix mix);  // kDucked when never set
+// The player's own level of one sound in dB (0 when never set), on top of its volume
+// and the duck; up to +6 dB fits in the master's headroom.
+void AudioSetLevel(AudioBuffer* buffer, double db);
 // The gain (linear) the device applies now to the kDucked buffers.
 [[nodiscard]] float AudioDuckGain();
 

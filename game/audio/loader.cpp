@@ -18,13 +18,26 @@ namespace {
 uint8_t* soundFileBuffer = nullptr;
 std::size_t soundFileBytes = 0;
 
+double PlayerLevel(std::string_view name) {
+  const Settings& s = GameSettings();
+  switch (SoundLevelOf(name)) {
+    case SoundLevel::kSpeech: return s.speechLevel;
+    case SoundLevel::kCrowd: return s.crowdLevel;
+    case SoundLevel::kMusic: return s.musicLevel;
+    default: return s.gameLevel;
+  }
+}
+
 SoundHandle Load(std::string_view name, bool spatial) {
   SoundHandle h = nullptr;
   SoundImage image;
   if (ReadSoundFile(name) && SoundImageParse(soundFileBuffer, soundFileBytes, image))
     h = platform::AudioCreate(name, image.format, image.samples, image.bytes, spatial);
   SoundFileBufferRelease();
-  if (h) platform::AudioSetMix(h, MixRoleOf(name));
+  if (h) {
+    platform::AudioSetMix(h, MixRoleOf(name));
+    platform::AudioSetLevel(h, PlayerLevel(name));
+  }
   platform::TraceEvent("load").Str("name", name).Int("ok", h ? 1 : 0);
   return h;
 }

@@ -8,3 +8,8 @@
 // The role of a game name ("level1\1.vgz", any case); kDucked for every name the manifest
 // lists as neither speech nor cue.
 [[nodiscard]] platform::AudioMix MixRoleOf(std::string_view name);
+
+// Which of the player's own levels a sound follows: speech by its kind, the crowd (beds,
+// shouts, cheers, groans, applause) and the menu music by name, every other sound is the game's.
+enum class SoundLevel { kSpeech, kGame, kCrowd, kMusic };
+[[nodiscard]] SoundLevel SoundLevelOf(std::string_view name);

@@ -62,13 +62,14 @@ void Footsteps(bool moving) {
     SoundSetMinDistance(Snd3D(breath), kBreathNear);
     SoundSetPosition(Snd3D(step), x, 0.0f, kBehindZ);
     SoundSetPosition(Snd3D(breath), x, 0.0f, kBehindZ);
-    SoundLoop(Snd(step), 0, game.crowdVolume);
-    SoundLoop(Snd(breath), 0, game.crowdVolume);
+    // The player's own steps and breath: the crowd keys leave them where they are.
+    SoundLoop(Snd(step), 0, 0);
+    SoundLoop(Snd(breath), 0, 0);
   } else {
     const int run = kMatchRun1 + s;
     SoundSetMinDistance(Snd3D(run), kRunNear);
     SoundSetPosition(Snd3D(run), x, 0.0f, kInFrontZ);
-    SoundPlay(Snd(run), 0, game.crowdVolume);
+    SoundPlay(Snd(run), 0, 0);
   }
   CpuBallSound();
 }

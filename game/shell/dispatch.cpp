@@ -1,6 +1,7 @@
 // Keyboard routing and the tick, through the screen table.
 #include "game/partner/partner.h"
 #include "game/shell/game_state.h"
+#include "game/shell/key_bindings.h"
 #include "game/shell/screen_table.h"
 #include "game/shell/shell.h"
 #include "game/speech/relay.h"
@@ -20,16 +21,25 @@ KeyFlags KeyFlagsOf(uint32_t high) {
   return f;
 }
 
-bool PreTranslateMessage(const WindowMessage& m) {
+bool ChatTakesKey(const WindowMessage& pressed) {
+  if (pressed.kind != MessageKind::KeyDown) return false;
+  WindowMessage m = pressed;
+  // A chat key moved away does nothing, and types nothing either.
+  return !TranslateBoundKey(m) || IsChatKey(m.key);
+}
+
+bool PreTranslateMessage(const WindowMessage& pressed) {
   // The relay's announcement is noted, then the message goes on like any other.
-  if (m.kind == MessageKind::Registered) RelayNotify(m.id, m.wparam);
+  if (pressed.kind == MessageKind::Registered) RelayNotify(pressed.id, pressed.wparam);
+  // From here on the key is the default key the player's key stands for.
+  WindowMessage m = pressed;
+  const bool bound = TranslateBoundKey(m);
   if (game.chatMode) {
-    if (m.kind == MessageKind::KeyDown && IsChatKey(m.key)) {
-      ChatKey(m.key);
-      return true;
-    }
-    return false;
+    if (!ChatTakesKey(pressed)) return false;
+    if (bound) ChatKey(m.key);
+    return true;
   }
+  if (!bound) return m.kind == MessageKind::KeyDown || m.kind == MessageKind::KeyUp;
   if (m.kind == MessageKind::KeyDown) {
     const KeyFlags f = KeyFlagsOf(m.keyDataHigh);
     // F1 is the help request; the key itself is still routed like any other.

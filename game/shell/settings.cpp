@@ -1,7 +1,9 @@
 #include "game/shell/settings.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <sstream>
 #include <vector>
@@ -25,10 +27,52 @@ enum Key : unsigned {
   kListenAddress,
   kHrtf,
   kOutputLimiter,
+  kSpeechLevel,
+  kGameLevel,
+  kCrowdLevel,
+  kMusicLevel,
   kKeyCount
 };
 constexpr std::array<const char*, kKeyCount> kKeyNames = {
-    "serviceUrl", "installationId", "scoreKey", "peerPortBase", "listenAddress", "hrtf", "outputLimiter"};
+    "serviceUrl",    "installationId", "scoreKey",  "peerPortBase", "listenAddress", "hrtf",
+    "outputLimiter", "speechLevel",    "gameLevel", "crowdLevel",   "musicLevel"};
+
+bool IsLevel(unsigned key) { return key >= kSpeechLevel && key <= kMusicLevel; }
+
+double Settings::*LevelField(unsigned key) {
+  switch (key) {
+    case kSpeechLevel: return &Settings::speechLevel;
+    case kGameLevel: return &Settings::gameLevel;
+    case kCrowdLevel: return &Settings::crowdLevel;
+    default: return &Settings::musicLevel;
+  }
+}
+
+double LevelFloor(unsigned key) {
+  return key == kSpeechLevel || key == kGameLevel ? kPlayLevelMinDb : kBackgroundLevelMinDb;
+}
+
+std::string FormatLevel(double db) {
+  char text[32];
+  const auto [end, ec] = std::to_chars(text, text + sizeof text, db);
+  return ec == std::errc{} ? std::string(text, end) : "0";
+}
+
+// A number of dB ("-6", "+3", "-4.5"); out of its bounds it is held at the nearer bound
+// and clamped says so. False for anything else (the default stays).
+bool ParseLevel(const std::string& value, unsigned key, double& level, std::string& clamped) {
+  const std::size_t start = value.starts_with('+') ? 1 : 0;
+  double v = 0;
+  const char* end = value.data() + value.size();
+  const auto [p, ec] = std::from_chars(value.data() + start, end, v);
+  if (ec != std::errc{} || p != end || !std::isfinite(v)) return false;
+  const double held = std::clamp(v, LevelFloor(key), kLevelMaxDb);
+  if (held != v)
+    clamped = std::string(kKeyNames[key]) + " = " + value + " is beyond " + FormatLevel(LevelFloor(key)) + " to +" +
+              FormatLevel(kLevelMaxDb) + " dB; " + FormatLevel(held) + " is used";
+  level = held;
+  return true;
+}
 
 std::string Trim(const std::string& s) { return std::string(text::Trim(s)); }
 
@@ -49,7 +93,9 @@ bool ParseSwitch(const std::string& value, bool& on) {
 }
 
 // Sets one key from its text; false when the value is not acceptable (the default stays).
-bool Apply(Settings& s, unsigned key, const std::string& value) {
+// clamped: a level held at its bound, said on standard error.
+bool Apply(Settings& s, unsigned key, const std::string& value, std::string& clamped) {
+  if (IsLevel(key)) return ParseLevel(value, key, s.*LevelField(key), clamped);
   switch (key) {
     case kServiceUrl: {
       std::string url = value;
@@ -89,6 +135,7 @@ struct Parsed {
   bool readable = true;  // every line a comment, blank or "key = value"
   std::array<bool, kKeyCount> present{};
   std::vector<std::string> invalid;  // "key = value" lines whose value was refused
+  std::vector<std::string> clamped;  // levels held at a bound
 };
 
 Parsed ParseText(const std::string& text) {
@@ -112,7 +159,9 @@ Parsed ParseText(const std::string& text) {
     for (unsigned k = 0; k < kKeyCount; ++k) {
       if (key != kKeyNames[k]) continue;
       r.present[k] = true;
-      if (!Apply(r.values, k, value)) r.invalid.push_back(t);
+      std::string clamped;
+      if (!Apply(r.values, k, value, clamped)) r.invalid.push_back(t);
+      if (!clamped.empty()) r.clamped.push_back(clamped);
     }
   }
   return r;
@@ -138,8 +187,9 @@ std::string KeyLine(const Settings& s, unsigned key) {
     case kScoreKey: return name + " = " + s.scoreKey + "\n";
     case kPeerPortBase: return name + " = " + std::to_string(s.peerPortBase) + "\n";
     case kListenAddress: return name + " = " + s.listenAddress + "\n";
+    case kHrtf: return name + " = " + (s.hrtf ? "1" : "0") + "\n";
     case kOutputLimiter: return name + " = " + (s.outputLimiter ? "1" : "0") + "\n";
-    default: return name + " = " + (s.hrtf ? "1" : "0") + "\n";
+    default: return name + " = " + FormatLevel(s.*LevelField(key)) + "\n";
   }
 }
 
@@ -181,7 +231,12 @@ std::string SettingsFormat(const Settings& s) {
       << "# 1: 3D sounds through HRTF (headphones); 0: plain panning\n"
       << "hrtf = " << (s.hrtf ? 1 : 0) << "\n"
       << "# 1: the sound library's limiter on the mix (the mix stays below full scale without it)\n"
-      << "outputLimiter = " << (s.outputLimiter ? 1 : 0) << "\n";
+      << "outputLimiter = " << (s.outputLimiter ? 1 : 0) << "\n"
+      << "# Your own sound levels in dB (0 as made; speech and game -20 to +6, crowd and music -40 to +6)\n"
+      << "speechLevel = " << FormatLevel(s.speechLevel) << "\n"
+      << "gameLevel = " << FormatLevel(s.gameLevel) << "\n"
+      << "crowdLevel = " << FormatLevel(s.crowdLevel) << "\n"
+      << "musicLevel = " << FormatLevel(s.musicLevel) << "\n";
   return out.str();
 }
 
@@ -207,6 +262,7 @@ void SettingsLoad(const std::string& dir) {
   current = p.values;
   for (const std::string& line : p.invalid)
     std::fprintf(stderr, "kickvox: %s: invalid setting \"%s\"; the default is used\n", path.c_str(), line.c_str());
+  for (const std::string& line : p.clamped) std::fprintf(stderr, "kickvox: %s: %s\n", path.c_str(), line.c_str());
 
   // Missing keys are added after everything the player wrote, comments and unknown keys included.
   std::string added;

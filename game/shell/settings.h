@@ -13,10 +13,22 @@ struct Settings {
   std::string listenAddress = "0.0.0.0";
   bool hrtf = true;            // off for players who prefer plain panning
   bool outputLimiter = false;  // the sound library's limiter on the mix, for players who want it
-  std::string warning;         // a refused value the player is told of at start-up; "" when none
+  // The player's own levels in dB, on top of each sound's generated loudness.
+  double speechLevel = 0;
+  double gameLevel = 0;
+  double crowdLevel = 0;
+  double musicLevel = 0;
+  std::string warning;  // a refused value the player is told of at start-up; "" when none
 };
 
 inline constexpr const char* kSettingsFileName = "settings.ini";
+
+// What a level may be: speech and the game's own sounds carry the play and stay within
+// 20 dB of their loudness; the crowd and the menu music may go 40 dB back. Nothing
+// louder than 6 dB above: the output keeps 7 dB of headroom.
+inline constexpr double kLevelMaxDb = 6;
+inline constexpr double kPlayLevelMinDb = -20;
+inline constexpr double kBackgroundLevelMinDb = -40;
 
 // Reads dir + "settings.ini". A missing file is written with defaults and a new
 // installationId; missing keys are added after the player's own lines (atomically).

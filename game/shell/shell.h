@@ -24,7 +24,11 @@ struct WindowMessage {
 
 // True when the message was consumed; false lets the window's default handling run
 // (typed characters then reach the focused chat box).
+// Keys are those of the player's keys.ini, rewritten into the defaults the screens read.
 bool PreTranslateMessage(const WindowMessage& message);
+// In chat mode: true when the chat takes this key (a chat key, or one moved away);
+// every other key types into the focused box.
+[[nodiscard]] bool ChatTakesKey(const WindowMessage& message);
 
 struct KeyFlags {
   int repeat;

@@ -7,6 +7,7 @@
 #include "game/shell/game_state.h"
 #include "game/shell/player_files.h"
 #include "game/shell/random.h"
+#include "game/shell/key_bindings.h"
 #include "game/shell/settings.h"
 #include "game/shell/shell.h"
 #include "game/speech/relay.h"
@@ -99,6 +100,7 @@ void OnInitDialog() {
     (void)platform::RemoveStaleTemporaries(game.configDir, name);
   (void)platform::RemoveStaleTemporaries(game.dataDir, "game.dat");
   SettingsLoad(game.configDir);
+  KeyBindingsLoad(game.configDir);
   if (!GameSettings().warning.empty()) platform::WindowMessageBox(GameSettings().warning, "Error!");
   game.mainWindow = platform::MainWindowHandle();
   game.helpShown = 0;

@@ -97,7 +97,7 @@ void FillSources(AudioBuffer* b, const WaveFormat& f, const uint8_t* samples, st
 }  // namespace
 
 void ApplyGains(AudioBuffer* b) {
-  const float volume = GainOf(b->volume) * (b->mix == AudioMix::kDucked ? AudioDuckGain() : 1.0f);
+  const float volume = GainOf(b->volume) * (b->mix == AudioMix::kDucked ? AudioDuckGain() : 1.0f) * b->levelGain;
   if (b->sourceCount == 1) {
     alSourcef(b->sources[0], AL_GAIN, volume);
     // The library lowers the left channel by the factor 1 - p for p > 0, the right by

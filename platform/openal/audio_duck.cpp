@@ -27,6 +27,14 @@ void AudioSetMix(AudioBuffer* b, AudioMix mix) {
   ApplyGains(b);
 }
 
+void AudioSetLevel(AudioBuffer* b, double db) {
+  if (!b || b->sourceCount == 0) return;
+  b->levelGain = static_cast<float>(std::pow(10.0, db / 20.0));
+  // A source's gain is held at its maximum gain (1 unless raised) after everything else.
+  for (int i = 0; i < b->sourceCount; ++i) alSourcef(b->sources[i], AL_MAX_GAIN, std::fmax(1.0f, b->levelGain));
+  ApplyGains(b);
+}
+
 float AudioDuckGain() { return static_cast<float>(std::pow(10.0, audio.duckDb / 20.0)); }
 
 void DuckForSpeech() {

@@ -30,6 +30,7 @@ struct AudioBuffer {
   bool looping = false;
   bool oneShot = false;              // started once and not stopped since: its end is reported
   AudioMix mix = AudioMix::kDucked;  // speech lowers the kDucked buffers while it plays
+  float levelGain = 1.0f;            // the player's own level of this sound
   // Without rendering (AudioState::modelled) the play state follows from these, as the
   // mixer would move it: position in fractions of a frame of the sound (the library's
   // fraction bits), advanced by its step.

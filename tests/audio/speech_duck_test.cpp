@@ -51,6 +51,32 @@ TEST_F(SpeechDuck, EachSoundTakesItsPlaceInTheMixFromTheManifest) {
   for (const auto& c : cases) EXPECT_EQ(MixRoleOf(c.name), c.mix) << c.name;
 }
 
+TEST_F(SpeechDuck, EachSoundFollowsOneOfThePlayersLevels) {
+  const struct {
+    const char* name;
+    SoundLevel level;
+  } cases[] = {{"level1\\left.vgz", SoundLevel::kSpeech}, {"menu\\arrows.vgz", SoundLevel::kSpeech},
+               {"level1\\e10.vgz", SoundLevel::kCrowd},   {"LEVEL1\\BGRN1.vgz", SoundLevel::kCrowd},
+               {"level1\\back.vgz", SoundLevel::kCrowd},  {"level1\\apl2.vgz", SoundLevel::kCrowd},
+               {"level1\\miss.vgz", SoundLevel::kCrowd},  {"menu\\bgrn.vgz", SoundLevel::kMusic},
+               {"level1\\ball.vgz", SoundLevel::kGame},   {"level1\\stp1.vgz", SoundLevel::kGame},
+               {"level1\\br3.vgz", SoundLevel::kGame},    {"level1\\whistle1.vgz", SoundLevel::kGame},
+               {"level1\\pass2.vgz", SoundLevel::kGame},  {"level1\\nothing.vgz", SoundLevel::kGame}};
+  for (const auto& c : cases) EXPECT_EQ(SoundLevelOf(c.name), c.level) << c.name;
+}
+
+TEST_F(SpeechDuck, APlayersLevelMovesItsSoundByThoseDecibels) {
+  SoundLoop(bed, 10000, 0);
+  Render(50);
+  const double made = ChannelDb(Render(200), 1);
+  for (const double db : {-6.0, 6.0, -20.0}) {
+    platform::AudioSetLevel(bed, db);
+    Render(30);  // the device glides to the new gain
+    EXPECT_NEAR(ChannelDb(Render(200), 1) - made, db, 0.2) << db;
+  }
+  platform::AudioSetLevel(bed, 0);
+}
+
 TEST_F(SpeechDuck, ThePhraseLowersTheBedAndTheBedComesBackAfterIt) {
   SoundLoop(bed, 10000, 0);
   Render(50);

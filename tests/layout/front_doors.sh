@@ -10,7 +10,8 @@ declare -A doors=(
   [partner]="partner.h"
   [profile]="send_score.h"
   [screens]="screens.h saved_game_format.h"  # both matches save in the one file format
-  [shell]="shell.h game_state.h random.h settings.h service_request.h"  # the record and the services every room uses
+  # the record and the services every room uses; the key names keys.ini and the driver's scripts share
+  [shell]="shell.h game_state.h random.h settings.h service_request.h key_names.h"
   [speech]="relay.h"
 )
 status=0

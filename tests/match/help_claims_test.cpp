@@ -1,13 +1,18 @@
 // What the help pages, the lessons and the README teach, played through the match: which
 // passes reach a team-mate, how few Control kicks a field player has, the throw-in taken
 // with Control, the restart ball that waits in the centre, the goalkeeper's clearances,
-// falling, where the opponents' ball is heard, and what the crowd keys change.
+// falling, where the opponents' ball is heard, and what the crowd keys change. Each case
+// is played twice: with the default keys, and with every key of the match moved to
+// another key in keys.ini (most of them to a key another move has freed).
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "game/match/match.h"
 #include "game/match/match_internal.h"
+#include "game/shell/key_bindings.h"
 #include "game/shell/game_state.h"
 #include "tests/match/match_rig.h"
 
@@ -17,6 +22,28 @@ using matchtest::Idle;
 using matchtest::L1;
 using matchtest::MatchRig;
 using matchtest::RigOptions;
+
+// Every default key of the match moves five places on along its list, and the five last
+// onto keys the match never had: each key pressed does what another key did.
+std::vector<std::pair<std::string, std::string>> EveryMatchKeyMoved() {
+  std::vector<std::string> chain;
+  for (BoundKey k : KeySectionDefaults(KeySection::kMatch)) chain.push_back(BoundKeyName(k));
+  for (const char* spare : {"G", "H", "J", "K", "L"}) chain.emplace_back(spare);
+  std::vector<std::pair<std::string, std::string>> moves;
+  for (std::size_t i = 0; i + 5 < chain.size(); ++i) moves.emplace_back(chain[i], chain[i + 5]);
+  return moves;
+}
+
+class HelpClaims : public testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    if (GetParam()) matchtest::PlayWithMovedKeys(EveryMatchKeyMoved());
+  }
+  void TearDown() override { matchtest::PlayWithMovedKeys({}); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Keys, HelpClaims, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& p) { return p.param ? "Moved" : "Default"; });
 
 enum class Lands { kTeamMate, kOpponent, kKeeper, kOut };
 
@@ -38,7 +65,7 @@ Lands Pass(int id, int dir, bool up) {
   return IsOwnId(game.ballHolder) && game.ballHolder != id ? Lands::kTeamMate : Lands::kOpponent;
 }
 
-TEST(HelpClaims, WhichPassesReachATeamMate) {
+TEST_P(HelpClaims, WhichPassesReachATeamMate) {
   constexpr auto T = Lands::kTeamMate, O = Lands::kOpponent, K = Lands::kKeeper, X = Lands::kOut;
   // Topic 6, player by player. The chime never points left for 3 nor right for 5.
   const struct {
@@ -59,7 +86,7 @@ TEST(HelpClaims, WhichPassesReachATeamMate) {
   }
 }
 
-TEST(HelpClaims, AFieldPlayersFirstOrSecondControlKickIsAPenalty) {
+TEST_P(HelpClaims, AFieldPlayersFirstOrSecondControlKickIsAPenalty) {
   // Topic 8 and the README: counted over the match from its start, whatever the seed.
   bool sawFirst = false, sawSecond = false;
   for (uint32_t seed = 1; seed <= 12; ++seed) {
@@ -95,7 +122,7 @@ TEST(HelpClaims, AFieldPlayersFirstOrSecondControlKickIsAPenalty) {
   EXPECT_TRUE(sawFirst && sawSecond) << "both counts occur over the seeds";
 }
 
-TEST(HelpClaims, AThrowInWithControlIsAllowedEvenWithNoControlKickLeft) {
+TEST_P(HelpClaims, AThrowInWithControlIsAllowedEvenWithNoControlKickLeft) {
   MatchRig rig;
   rig.KickOff();
   game.ctrlAllowance = -1;  // a field player's Control kick now would be a penalty
@@ -112,7 +139,7 @@ TEST(HelpClaims, AThrowInWithControlIsAllowedEvenWithNoControlKickLeft) {
   EXPECT_FALSE(rig.Heard(mark, L1("free")));
 }
 
-TEST(HelpClaims, TheRestartBallWaitsInTheCentreForTwentySeconds) {
+TEST_P(HelpClaims, TheRestartBallWaitsInTheCentreForTwentySeconds) {
   // Topic 4 and the README: after the short whistle of the kick-off nothing moves the
   // ball until the kick; at twenty seconds the opponents get a free kick.
   MatchRig rig;
@@ -129,7 +156,7 @@ TEST(HelpClaims, TheRestartBallWaitsInTheCentreForTwentySeconds) {
   EXPECT_EQ(game.ballHolder, 101);
 }
 
-TEST(HelpClaims, TheGoalkeepersClearances) {
+TEST_P(HelpClaims, TheGoalkeepersClearances) {
   // Topic 11: the chime's place decides the key; the centre needs Up for the long kick.
   constexpr int kOwnGoal = -1;
   const struct {
@@ -170,7 +197,7 @@ TEST(HelpClaims, TheGoalkeepersClearances) {
   }
 }
 
-TEST(HelpClaims, ABallThatCrossesTheGoalkeeperWithoutAKickIsAnOwnGoal) {
+TEST_P(HelpClaims, ABallThatCrossesTheGoalkeeperWithoutAKickIsAnOwnGoal) {
   MatchRig rig;
   rig.KickOff();
   GiveBall(kOwnKeeper, true);
@@ -178,7 +205,7 @@ TEST(HelpClaims, ABallThatCrossesTheGoalkeeperWithoutAKickIsAnOwnGoal) {
   ASSERT_TRUE(rig.TickUntil([] { return game.goalsComputer == 1; }, 400));
 }
 
-TEST(HelpClaims, AFallenPlayersBallCrossesOnceThenGoesAstray) {
+TEST_P(HelpClaims, AFallenPlayersBallCrossesOnceThenGoesAstray) {
   // Topic 12 and the fall lesson: while he is down Space does nothing, the ball rolls on
   // across once, never back, and then reaches no team-mate of his.
   for (uint32_t seed = 1; seed <= 4; ++seed) {
@@ -206,7 +233,7 @@ TEST(HelpClaims, AFallenPlayersBallCrossesOnceThenGoesAstray) {
   }
 }
 
-TEST(HelpClaims, TheFallCountRunsOverTheWholeMatch) {
+TEST_P(HelpClaims, TheFallCountRunsOverTheWholeMatch) {
   // Topic 12 and the fall lesson: the count is not drawn again when the ball changes
   // hands, so a player can fall right after he gets the ball.
   MatchRig rig;
@@ -224,7 +251,7 @@ TEST(HelpClaims, TheFallCountRunsOverTheWholeMatch) {
   ASSERT_TRUE(rig.TickUntil([] { return game.ownPlayers[4].fallen != 0; }, 10)) << "the new holder falls at once";
 }
 
-TEST(HelpClaims, WhereTheOpponentsBallIsHeard) {
+TEST_P(HelpClaims, WhereTheOpponentsBallIsHeard) {
   // Topic 3: left or right by column, in the middle in the player's own column, in front
   // of him or behind him. Your 4 stands in row 3, column 3.
   const struct {
@@ -245,11 +272,12 @@ TEST(HelpClaims, WhereTheOpponentsBallIsHeard) {
   }
 }
 
-TEST(HelpClaims, TheCrowdKeysStartAtTheTopAndMoveTheCrowdStepsAndShouts) {
+TEST_P(HelpClaims, TheCrowdKeysMoveTheCrowdAndLeaveThePlayersOwnSounds) {
   // Topic 15 and the README: the crowd starts at its loudest (Page Up changes nothing);
-  // Page Down lowers the crowd beds, the steps and breathing around the player and the
-  // shouts; Page Up brings them back no higher than the loudest. The next match starts
-  // its crowd at the loudest again, while steps and shouts keep the level.
+  // Page Down lowers the crowd beds and the shouts from the stands; Page Up brings them
+  // back no higher than the loudest. The steps, breathing and runs around the player are
+  // his own and keep their level. The next match starts its crowd at the loudest again,
+  // while the shouts keep the level.
   MatchRig rig;
   rig.KickOff();
   rig.Key("PageUp");
@@ -262,24 +290,27 @@ TEST(HelpClaims, TheCrowdKeysStartAtTheTopAndMoveTheCrowdStepsAndShouts) {
     ASSERT_GE(at, 0) << bed;
     EXPECT_EQ(rig.lines[static_cast<std::size_t>(at)].Int("vol"), -100) << bed;
   }
-  auto heardAt = [&](std::size_t from, std::string_view part) {
+  auto heardAt = [&](std::size_t from, std::string_view part, int volume) {
     int n = 0;
     for (std::size_t i = from; i < rig.lines.size(); ++i) {
       const testkit::TraceLine& l = rig.lines[i];
       if ((l.ev == "loop" || l.ev == "play") && l.Str("name").find(part) != std::string::npos) {
-        EXPECT_EQ(l.Int("vol"), -100) << l.Str("name");
+        EXPECT_EQ(l.Int("vol"), volume) << l.Str("name");
         ++n;
       }
     }
     return n;
   };
+  auto ownSounds = [&](std::size_t from) {
+    return heardAt(from, "\\stp", 0) + heardAt(from, "\\br", 0) + heardAt(from, "\\run", 0);
+  };
   mark = rig.Mark();
   GiveBall(4, true);  // the player's own: steps, breathing and runs around him
   rig.Key("4");
-  EXPECT_GE(heardAt(mark, "\\stp") + heardAt(mark, "\\br") + heardAt(mark, "\\run"), 2);
+  EXPECT_GE(ownSounds(mark), 2);
   mark = rig.Mark();
   rig.Tick(160);
-  EXPECT_GE(heardAt(mark, "\\e"), 2) << "shouts from the stands";
+  EXPECT_GE(heardAt(mark, "\\e", -100), 2) << "shouts from the stands";
   rig.Key("Esc");
   mark = rig.Mark();
   ASSERT_TRUE(rig.Start(1));
@@ -290,7 +321,7 @@ TEST(HelpClaims, TheCrowdKeysStartAtTheTopAndMoveTheCrowdStepsAndShouts) {
   mark = rig.Mark();
   GiveBall(4, true);
   rig.Key("4");
-  EXPECT_GE(heardAt(mark, "\\stp") + heardAt(mark, "\\br") + heardAt(mark, "\\run"), 2) << "the next match's steps";
+  EXPECT_GE(ownSounds(mark), 2) << "the next match's steps";
   for (int i = 0; i < 5; ++i) rig.Key("PageUp");
   EXPECT_EQ(game.crowdVolume, 0);
 }

@@ -9,7 +9,7 @@
 #include "game/shell/game_state.h"
 #include "game/shell/shell.h"
 #include "tests/support/trace_record.h"
-#include "tools/sim/key_names.h"
+#include "game/shell/key_names.h"
 
 namespace matchtest {
 
@@ -24,8 +24,29 @@ std::string L1(std::string_view base) { return "level1\\" + std::string(base) + 
 
 bool Idle() { return !SequenceRunning(); }
 
+namespace {
+std::vector<std::pair<std::string, std::string>> movedKeys;
+}
+
+void PlayWithMovedKeys(std::vector<std::pair<std::string, std::string>> moves) { movedKeys = std::move(moves); }
+
+std::optional<KeyInfo> MatchRig::Pressed(std::string_view key, bool right) {
+  const bool sided = key == "Shift" || key == "Ctrl";
+  const std::optional<BoundKey> bound =
+      BoundKeyByName(sided ? std::string(right ? "Right" : "Left") + std::string(key) : key);
+  for (const auto& [from, to] : movedKeys)
+    if (bound && BoundKeyByName(from) == bound) return LookupKey(to, false);
+  return LookupKey(key, right);
+}
+
 MatchRig::MatchRig(const RigOptions& options) {
   WriteMatchFiles(dir);
+  std::string keys = options.keysIni;
+  if (!movedKeys.empty()) {
+    keys += "[match]\n";
+    for (const auto& [from, to] : movedKeys) keys += from + " = " + to + "\n";
+  }
+  if (!keys.empty()) dir.WriteText("keys.ini", keys);
   SimOptions sim_options;
   sim_options.dir = dir.path();
   sim_options.seed = options.seed;
@@ -74,11 +95,11 @@ void MatchRig::KickOff() {
 }
 
 void MatchRig::Down(std::string_view key, bool right) {
-  if (const auto k = LookupKey(key, right)) sim->KeyDown(*k, false);
+  if (const auto k = Pressed(key, right)) sim->KeyDown(*k, false);
 }
 
 void MatchRig::Up(std::string_view key, bool right) {
-  if (const auto k = LookupKey(key, right)) sim->KeyUp(*k);
+  if (const auto k = Pressed(key, right)) sim->KeyUp(*k);
 }
 
 void MatchRig::Key(std::string_view key, bool right) {

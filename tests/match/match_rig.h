@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "tests/support/game_dir.h"
@@ -22,6 +24,7 @@ struct RigOptions {
   uint32_t seed = 1;
   bool startMatch = true;
   bool listen = false;  // true: full-rate rendering kept in audio; otherwise nothing is rendered
+  std::string keysIni;  // the player's keys.ini, when not empty
 };
 
 class MatchRig {
@@ -41,6 +44,8 @@ class MatchRig {
   void Down(std::string_view key, bool right = false);
   void Up(std::string_view key, bool right = false);
   void Key(std::string_view key, bool right = false);
+  // The key pressed for a default key (the moved key when keys are moved).
+  [[nodiscard]] static std::optional<KeyInfo> Pressed(std::string_view key, bool right);
 
   // Trace since a mark.
   [[nodiscard]] std::size_t Mark() const { return lines.size(); }
@@ -55,6 +60,12 @@ class MatchRig {
   std::vector<std::string> raw;
   std::vector<int16_t> audio;  // rendered stereo when the rig listens
 };
+
+// Every rig made from now on plays with moved keys: each pair is a default key and the
+// key pressed for it, both as keys.ini names them ("RightCtrl", "K"). The rig writes
+// them as the [match] section of its keys.ini, and its Key, Down and Up press the moved
+// key for the default key they name. Empty: the default keys.
+void PlayWithMovedKeys(std::vector<std::pair<std::string, std::string>> moves);
 
 // "level1\name.vgz"
 [[nodiscard]] std::string L1(std::string_view base);

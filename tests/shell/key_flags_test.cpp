@@ -4,7 +4,7 @@
 #include "game/shell/game_state.h"
 #include "game/shell/shell.h"
 #include "platform/keys.h"
-#include "tools/sim/key_names.h"
+#include "game/shell/key_names.h"
 
 namespace {
 

@@ -101,10 +101,17 @@ TEST(SettingsFile, RefusedValuesAreReportedAndTheFileIsKept) {
       {"scoreKey = toolongkey", "scoreKey = toolongkey"},
       {"serviceUrl = ftp://x", "serviceUrl = ftp://x"},
       {"serviceUrl = http://", "serviceUrl = http://"},
+      {"speechLevel = loud", "speechLevel = loud"},
+      {"gameLevel = nan", "gameLevel = nan"},
+      {"crowdLevel = -inf", "crowdLevel = -inf"},
+      {"musicLevel = 3 dB", "musicLevel = 3 dB"},
+      {"speechLevel = -30", "speechLevel = -30 is beyond -20 to +6 dB; -20 is used"},
+      {"crowdLevel = 7", "crowdLevel = 7 is beyond -40 to +6 dB; 6 is used"},
   };
   const std::string base = std::string("serviceUrl = http://a:1\ninstallationId = ") + kId +
                            "\nscoreKey = abcdef\npeerPortBase = 4000\nlistenAddress = 127.0.0.2\nhrtf = 0\n"
-                           "outputLimiter = 1\n";
+                           "outputLimiter = 1\n"
+                           "speechLevel = 0\ngameLevel = 0\ncrowdLevel = 0\nmusicLevel = 0\n";
   for (const auto& c : cases) {
     GameDir dir;
     const std::string text = base + c.line + "\n";

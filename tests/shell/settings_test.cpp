@@ -33,6 +33,31 @@ TEST(Settings, PlayerValuesSurviveAndMissingKeysAreAdded) {
   EXPECT_NE(written.find("installationId = "), std::string::npos);
 }
 
+TEST(Settings, LevelsAreDecibelsHeldWithinTheirBounds) {
+  const struct {
+    const char* line;
+    double Settings::*level;
+    double db;
+  } cases[] = {
+      {"speechLevel = +3", &Settings::speechLevel, 3},
+      {"speechLevel = -4.5", &Settings::speechLevel, -4.5},
+      {"speechLevel = -21", &Settings::speechLevel, -20},  // speech carries the game
+      {"gameLevel = -25", &Settings::gameLevel, -20},
+      {"crowdLevel = -40", &Settings::crowdLevel, -40},  // the crowd may go further back
+      {"crowdLevel = -1e9", &Settings::crowdLevel, -40},
+      {"musicLevel = 6.5", &Settings::musicLevel, 6},
+      {"musicLevel = 0x10", &Settings::musicLevel, 0},  // not a number of dB: the default
+      {"musicLevel =", &Settings::musicLevel, 0},
+  };
+  for (const auto& c : cases) {
+    bool complete = false;
+    const Settings s = SettingsParse(c.line, complete);
+    EXPECT_EQ(s.*c.level, c.db) << c.line;
+    bool again = false;
+    EXPECT_EQ(SettingsParse(SettingsFormat(s), again).*c.level, c.db) << c.line << " written and read back";
+  }
+}
+
 TEST(Settings, BadValuesFallBackToDefaults) {
   bool complete = false;
   Settings s = SettingsParse("peerPortBase = 99999\nscoreKey = short\n", complete);

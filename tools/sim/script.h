@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "tools/sim/key_names.h"
+#include "game/shell/key_names.h"
 
 // Hold: the key is pressed during the next network wait (a service request, a peer
 // connect or send), or after the next command when none comes.

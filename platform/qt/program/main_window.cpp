@@ -147,7 +147,7 @@ bool DevivavDlg::eventFilter(QObject* watched, QEvent* event) {
   m.keyDataHigh = platform::KeyDataHighWord(k.scan, k.extended, key->isAutoRepeat() || type == QEvent::KeyRelease);
   if (type == QEvent::KeyRelease) m.keyDataHigh |= 0x8000u;
   // Text typed into the chat's box is the box's, wait or not.
-  const bool typed = game.chatMode && !(type == QEvent::KeyPress && IsChatKey(m.key));
+  const bool typed = game.chatMode && !ChatTakesKey(m);
   if (platform::InNetworkWait() && !typed) {
     platform::HoldKey({m.key, m.keyDataHigh});
     DeliverHeldKeysLater();
