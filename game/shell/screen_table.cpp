@@ -30,12 +30,6 @@ const std::array<ScreenHandlers, 14> kScreens = {{
     {SCREEN_MATCH_TIME, EnterMatchTime, MatchTimeTick, MatchTimeKey, nullptr},
 }};
 
-const ScreenHandlers* Current() {
-  for (const ScreenHandlers& s : kScreens)
-    if (s.screen == game.screen) return &s;
-  return nullptr;
-}
-
 }  // namespace
 
 const ScreenHandlers* ScreenHandlersOf(uint32_t screen) {
