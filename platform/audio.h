@@ -1,7 +1,8 @@
 #pragma once
 // The sound device on OpenAL Soft. A 2D buffer is a pair of direct-channel sources
 // (left-only and right-only copies) so pan follows the exact law; a 3D buffer is
-// one mono source placed around the listener (HRTF when the device has it). Where nobody
+// one mono source placed around the listener (HRTF when the device has it); a sound heard
+// only at the centre is one source with both channels. Where nobody
 // hears the output (the driver's low rate and no render) a 2D buffer is one mono source.
 // Real: the sound card (platform/real). Driver and tests: the loopback device
 // rendered as virtual time passes (platform/virtual).
@@ -58,6 +59,18 @@ void AudioClose();
 // Copies the samples; nullptr when the device refuses (format, length, no device).
 [[nodiscard]] AudioBuffer* AudioCreate(std::string_view name, const WaveFormat& format, const uint8_t* samples,
                                        uint32_t bytes, bool spatial);
+// A 2D sound heard at the centre only and one at a time (the help pages): made without its
+// samples, which AudioFill gives it before it plays and AudioEmptyIdle takes back. One
+// source, so half the pair's samples where the library has no exact pan of one source;
+// AudioSetPan does nothing to it, and it does not start while empty. nullptr on the
+// refusals of AudioCreate.
+[[nodiscard]] AudioBuffer* AudioCreateFilledOnPlay(std::string_view name, const WaveFormat& format, uint32_t bytes);
+[[nodiscard]] bool AudioNeedsSamples(const AudioBuffer* buffer);
+// False, and the buffer stays empty, unless format and length are those it was made with.
+[[nodiscard]] bool AudioFill(AudioBuffer* buffer, const WaveFormat& format, const uint8_t* samples, uint32_t bytes);
+// Every filled-on-play buffer that is not playing gives its samples back (its next
+// start is from the beginning).
+void AudioEmptyIdle();
 void AudioRelease(AudioBuffer* buffer);
 [[nodiscard]] const std::string& AudioName(const AudioBuffer* buffer);
 

@@ -28,11 +28,15 @@ double PlayerLevel(std::string_view name) {
   }
 }
 
-SoundHandle Load(std::string_view name, bool spatial) {
+enum class Keep { kFlat, kSpatial, kOnPlay };
+
+SoundHandle Load(std::string_view name, Keep keep) {
   SoundHandle h = nullptr;
   SoundImage image;
   if (ReadSoundFile(name) && SoundImageParse(soundFileBuffer, soundFileBytes, image))
-    h = platform::AudioCreate(name, image.format, image.samples, image.bytes, spatial);
+    h = keep == Keep::kOnPlay
+            ? platform::AudioCreateFilledOnPlay(name, image.format, image.bytes)
+            : platform::AudioCreate(name, image.format, image.samples, image.bytes, keep == Keep::kSpatial);
   SoundFileBufferRelease();
   if (h) {
     platform::AudioSetMix(h, MixRoleOf(name));
@@ -76,8 +80,20 @@ void SoundFileBufferRelease() {
 const uint8_t* SoundFileBuffer() { return soundFileBuffer; }
 std::size_t SoundFileBytes() { return soundFileBytes; }
 
-SoundHandle SoundLoad(std::string_view name) { return Load(name, false); }
-SoundHandle SoundLoad3D(std::string_view name) { return Load(name, true); }
+SoundHandle SoundLoad(std::string_view name) { return Load(name, Keep::kFlat); }
+SoundHandle SoundLoad3D(std::string_view name) { return Load(name, Keep::kSpatial); }
+SoundHandle SoundLoadOnPlay(std::string_view name) { return Load(name, Keep::kOnPlay); }
+
+void SoundFillForPlay(SoundHandle h) {
+  if (!platform::AudioNeedsSamples(h)) return;
+  // The others heard one at a time give theirs back first: one set of samples held at once.
+  platform::AudioEmptyIdle();
+  SoundImage image;
+  // A file gone or changed since the load leaves the sound silent.
+  if (ReadSoundFile(platform::AudioName(h)) && SoundImageParse(soundFileBuffer, soundFileBytes, image))
+    (void)platform::AudioFill(h, image.format, image.samples, image.bytes);
+  SoundFileBufferRelease();
+}
 
 bool PlayWaveFile(const char* format) {
   // The format's "%s" is the game directory; the rest is a game-relative name.

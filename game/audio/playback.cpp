@@ -15,6 +15,7 @@ void Trace(const char* ev, SoundHandle h, int32_t pan, int32_t volume) {
 
 // Stop, rewind, pan, volume, then start. (The file's own rate always holds.)
 void Restart(SoundHandle h, int32_t pan, int32_t volume, bool looping) {
+  SoundFillForPlay(h);
   platform::AudioStop(h);
   platform::AudioRewind(h);
   platform::AudioSetPan(h, pan);
@@ -48,6 +49,7 @@ void SoundPlayWait(SoundHandle h, int32_t pan, int32_t volume) {
 void SoundResumeLoop(SoundHandle h, int32_t pan, int32_t volume) {
   if (!h) return;
   Trace("resume", h, pan, volume);
+  SoundFillForPlay(h);
   platform::AudioSetPan(h, pan);
   platform::AudioSetVolume(h, volume);
   platform::AudioStart(h, true);

@@ -34,6 +34,12 @@ void SoundShutdown();
 void SoundFileBufferRelease();
 [[nodiscard]] SoundHandle SoundLoad(std::string_view name);
 [[nodiscard]] SoundHandle SoundLoad3D(std::string_view name);
+// For long sounds heard one at a time and only at the centre (pan 0; other pans are
+// ignored): loaded without their samples, which each play reads from the file again
+// (SoundPlay and the others call SoundFillForPlay); only the one last played keeps them.
+// A file gone or changed since the load is not heard.
+[[nodiscard]] SoundHandle SoundLoadOnPlay(std::string_view name);
+void SoundFillForPlay(SoundHandle h);
 // The image of the last file read (scramble undone) and its length in bytes.
 [[nodiscard]] const uint8_t* SoundFileBuffer();
 [[nodiscard]] std::size_t SoundFileBytes();
@@ -58,8 +64,9 @@ void SoundReleaseListener(SoundListener listener);
 [[nodiscard]] bool SoundSlotsLoad(std::span<SoundSlot> slots, std::span<const std::string> names);
 void SoundSlotsRelease(std::span<SoundSlot> slots);
 
-// Sound sets: load in index order, release the set and fail at the first null handle.
-[[nodiscard]] bool SoundSetLoad(std::span<SoundHandle> set, std::span<const std::string> names, uint8_t& released);
+// Sound sets: load in index order (with load), release the set and fail at the first null handle.
+[[nodiscard]] bool SoundSetLoad(std::span<SoundHandle> set, std::span<const std::string> names, uint8_t& released,
+                                SoundHandle (*load)(std::string_view) = SoundLoad);
 void SoundSetStopAll(std::span<SoundHandle> set);
 // Releases every handle once: the released flag makes a second call do nothing.
 void SoundSetRelease(std::span<SoundHandle> set, uint8_t& released);

@@ -1,11 +1,12 @@
 // Sound sets and sound slots: every screen owns its sounds this way.
 #include "game/audio/sound.h"
 
-bool SoundSetLoad(std::span<SoundHandle> set, std::span<const std::string> names, uint8_t& released) {
+bool SoundSetLoad(std::span<SoundHandle> set, std::span<const std::string> names, uint8_t& released,
+                  SoundHandle (*load)(std::string_view)) {
   // A set loaded again after a release must release what it loads if it fails half-way.
   released = 0;
   for (std::size_t i = 0; i < set.size() && i < names.size(); ++i) {
-    set[i] = SoundLoad(names[i]);
+    set[i] = load(names[i]);
     if (!set[i]) {
       SoundSetRelease(set, released);
       return false;

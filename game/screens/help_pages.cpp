@@ -1,4 +1,5 @@
-// The help pages: records loaded each time help opens and released when it closes.
+// The help pages: records loaded each time help opens (their samples read again as each
+// plays) and released when it closes.
 #include "game/screens/screens.h"
 
 #include "game/match/match.h"
@@ -28,7 +29,8 @@ void CloseHelp() {
 
 bool OpenHelp() {
   game.helpCount = kHelpSoundCount;
-  if (!SoundSetLoad(game.helpSounds, HelpSoundNames(), game.helpReleased)) return false;
+  // Long records heard one at a time at the centre: only the one playing holds its samples.
+  if (!SoundSetLoad(game.helpSounds, HelpSoundNames(), game.helpReleased, SoundLoadOnPlay)) return false;
   game.helpIndex = 0;
   SoundPlay(game.helpSounds[0], 0, 0);
   game.tickEnabled = 0;

@@ -27,11 +27,15 @@ std::vector<int16_t> SideCopy(const uint8_t* samples, const WaveFormat& f, std::
   return out;
 }
 
-// The first channels of every frame as 16-bit samples (all of them, or only the first).
+// The first channels of every frame as 16-bit samples into out (a mono file feeds every channel).
+void WriteChannels(int16_t* out, const uint8_t* samples, const WaveFormat& f, std::size_t frames, int channels) {
+  for (std::size_t i = 0; i < frames; ++i)
+    for (int c = 0; c < channels; ++c) out[i * channels + c] = SampleAt(samples, f, i, f.channels == 1 ? 0 : c);
+}
+
 std::vector<int16_t> Copy16(const uint8_t* samples, const WaveFormat& f, std::size_t frames, int channels) {
   std::vector<int16_t> out(frames * static_cast<std::size_t>(channels));
-  for (std::size_t i = 0; i < frames; ++i)
-    for (int c = 0; c < channels; ++c) out[i * channels + c] = SampleAt(samples, f, i, c);
+  WriteChannels(out.data(), samples, f, frames, channels);
   return out;
 }
 
@@ -49,7 +53,7 @@ uint64_t ContentHash(const uint8_t* bytes, std::size_t size, const WaveFormat& f
 // samples lends its buffers (each handle still has sources of its own).
 const AudioBuffer* SameSamples(const AudioBuffer* b) {
   for (const AudioBuffer* other : audio.live)
-    if (other != b && other->sourceCount == b->sourceCount && other->spatial == b->spatial &&
+    if (other != b && !other->onPlay && other->sourceCount == b->sourceCount && other->spatial == b->spatial &&
         other->contentHash == b->contentHash && other->frames == b->frames && other->rate == b->rate &&
         other->name == b->name)
       return other;
@@ -62,36 +66,75 @@ bool BuffersLentTo(const AudioBuffer* b) {
   return false;
 }
 
-// Uploads the samples (unless another handle lends its buffers) and sets the sources up:
-// one source (3D, panned by the library, or unheard), or the left-only and right-only pair.
-void FillSources(AudioBuffer* b, const WaveFormat& f, const uint8_t* samples, std::size_t frames, bool upload) {
+// A sound heard only at the centre, where the library does not pan one source: both
+// output channels straight from one stereo copy, at the same gain (the law at pan 0).
+bool CentreDirect(const AudioBuffer* b) { return b->onPlay && !b->panned && !audio.flatAsMono; }
+
+// The samples converted straight into the library's storage: a long sound (a help page)
+// never has a whole second copy beside the library's. False where the library cannot.
+bool UploadInPlace(ALuint buffer, ALenum format, const WaveFormat& f, const uint8_t* samples, std::size_t frames,
+                   int channels) {
+  const auto& m = audio.mapped;
+  if (!m.storage) return false;
+  const auto bytes = static_cast<ALsizei>(frames * static_cast<std::size_t>(channels) * 2);
+  alGetError();
+  m.storage(buffer, format, nullptr, bytes, static_cast<ALsizei>(f.samplesPerSec), m.writeBit);
+  auto* out = alGetError() == AL_NO_ERROR ? static_cast<int16_t*>(m.map(buffer, 0, bytes, m.writeBit)) : nullptr;
+  if (!out) return false;
+  WriteChannels(out, samples, f, frames, channels);
+  m.unmap(buffer);
+  return alGetError() == AL_NO_ERROR;
+}
+
+// Uploads the samples: one buffer (3D, panned by the library, at the centre, or unheard),
+// or the left-only and right-only pair.
+void Upload(const AudioBuffer* b, const WaveFormat& f, const uint8_t* samples, std::size_t frames) {
   const auto rate = static_cast<ALsizei>(f.samplesPerSec);
   if (b->sourceCount == 1) {
-    if (upload) {
-      // The library pans a stereo sound's own two channels as it pans a mono one.
-      const int channels = b->panned ? f.channels : 1;
-      std::vector<int16_t> copy = Copy16(samples, f, frames, channels);
-      alBufferData(b->buffers[0], channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, copy.data(),
-                   static_cast<ALsizei>(copy.size() * 2), rate);
-    }
-    // An unheard 2D sound stays on the listener.
-    alSourcei(b->sources[0], AL_SOURCE_RELATIVE, b->spatial ? AL_FALSE : AL_TRUE);
-    if (b->panned) {
-      // Both output channels straight from the one copy: no spatial processing.
-      alSourcei(b->sources[0], audio.panningEnabledParam, AL_TRUE);
-      alSourcei(b->sources[0], AL_DIRECT_CHANNELS_SOFT, AL_TRUE);
-    }
+    // The library pans a stereo sound's own two channels as it pans a mono one.
+    const int channels = b->panned ? f.channels : (CentreDirect(b) ? 2 : 1);
+    const ALenum format = channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
+    if (UploadInPlace(b->buffers[0], format, f, samples, frames, channels)) return;
+    std::vector<int16_t> copy = Copy16(samples, f, frames, channels);
+    alBufferData(b->buffers[0], format, copy.data(), static_cast<ALsizei>(copy.size() * 2), rate);
     return;
   }
   for (int side = 0; side < 2; ++side) {
-    if (upload) {
-      std::vector<int16_t> copy = SideCopy(samples, f, frames, side);
-      alBufferData(b->buffers[side], AL_FORMAT_STEREO16, copy.data(), static_cast<ALsizei>(copy.size() * 2), rate);
-    }
+    std::vector<int16_t> copy = SideCopy(samples, f, frames, side);
+    alBufferData(b->buffers[side], AL_FORMAT_STEREO16, copy.data(), static_cast<ALsizei>(copy.size() * 2), rate);
+  }
+}
+
+void SetUpSources(const AudioBuffer* b) {
+  if (b->sourceCount == 1) {
+    // An unheard 2D sound stays on the listener.
+    alSourcei(b->sources[0], AL_SOURCE_RELATIVE, b->spatial ? AL_FALSE : AL_TRUE);
+    // Both output channels straight from the one copy: no spatial processing.
+    if (b->panned) alSourcei(b->sources[0], audio.panningEnabledParam, AL_TRUE);
+    if (b->panned || CentreDirect(b)) alSourcei(b->sources[0], AL_DIRECT_CHANNELS_SOFT, AL_TRUE);
+    return;
+  }
+  for (int side = 0; side < 2; ++side) {
     // Straight to the output channel: no spatial processing, the pan law stays exact.
     alSourcei(b->sources[side], AL_DIRECT_CHANNELS_SOFT, AL_TRUE);
     alSourcei(b->sources[side], AL_SOURCE_RELATIVE, AL_TRUE);
   }
+}
+
+bool SameFormat(const WaveFormat& a, const WaveFormat& b) {
+  return a.formatTag == b.formatTag && a.channels == b.channels && a.samplesPerSec == b.samplesPerSec &&
+         a.avgBytesPerSec == b.avgBytesPerSec && a.blockAlign == b.blockAlign && a.bitsPerSample == b.bitsPerSample;
+}
+
+void Empty(AudioBuffer* b) {
+  // A paused source keeps its buffer: stopped first.
+  if (!audio.modelled) alSourceStop(b->sources[0]);
+  alSourcei(b->sources[0], AL_BUFFER, 0);
+  alDeleteBuffers(1, b->buffers);
+  b->buffers[0] = 0;
+  b->filled = false;
+  b->modelPlaying = false;
+  b->position = 0;
 }
 
 }  // namespace
@@ -148,7 +191,8 @@ AudioBuffer* AudioCreate(std::string_view name, const WaveFormat& f, const uint8
     delete b;
     return nullptr;
   }
-  FillSources(b, f, samples, frames, lender == nullptr);
+  if (!lender) Upload(b, f, samples, frames);
+  SetUpSources(b);
   for (int i = 0; i < b->sourceCount; ++i) alSourcei(b->sources[i], AL_BUFFER, static_cast<ALint>(b->buffers[i]));
   if (alGetError() != AL_NO_ERROR) {
     DestroyBufferObjects(b);
@@ -158,6 +202,57 @@ AudioBuffer* AudioCreate(std::string_view name, const WaveFormat& f, const uint8
   ApplyGains(b);
   audio.live.push_back(b);
   return b;
+}
+
+AudioBuffer* AudioCreateFilledOnPlay(std::string_view name, const WaveFormat& f, uint32_t bytes) {
+  if (!audio.device || !WaveFormatPlayable(f, false)) return nullptr;
+  const std::size_t frames = bytes / WaveFrameBytes(f);
+  if (frames == 0) return nullptr;
+  auto* b = new AudioBuffer;
+  b->name = std::string(name);
+  b->onPlay = true;
+  b->panned = !audio.flatAsMono && audio.panParam != 0;
+  b->sourceCount = 1;
+  b->frames = static_cast<int64_t>(frames);
+  b->rate = f.samplesPerSec;
+  b->format = f;
+  alGetError();
+  alGenSources(1, b->sources);
+  if (alGetError() != AL_NO_ERROR) {
+    delete b;
+    return nullptr;
+  }
+  SetUpSources(b);
+  ApplyGains(b);
+  audio.live.push_back(b);
+  return b;
+}
+
+bool AudioNeedsSamples(const AudioBuffer* b) { return b && b->onPlay && !b->filled && b->sourceCount > 0; }
+
+bool AudioFill(AudioBuffer* b, const WaveFormat& f, const uint8_t* samples, uint32_t bytes) {
+  if (!AudioNeedsSamples(b) || !samples || !SameFormat(f, b->format)) return false;
+  const std::size_t frames = bytes / WaveFrameBytes(f);
+  if (static_cast<int64_t>(frames) != b->frames) return false;
+  alGetError();
+  alGenBuffers(1, b->buffers);
+  if (alGetError() != AL_NO_ERROR) {
+    b->buffers[0] = 0;
+    return false;
+  }
+  Upload(b, f, samples, frames);
+  alSourcei(b->sources[0], AL_BUFFER, static_cast<ALint>(b->buffers[0]));
+  b->filled = true;
+  if (alGetError() != AL_NO_ERROR) {
+    Empty(b);
+    return false;
+  }
+  return true;
+}
+
+void AudioEmptyIdle() {
+  for (AudioBuffer* b : audio.live)
+    if (b->onPlay && b->filled && !BufferPlaying(b)) Empty(b);
 }
 
 void DestroyBufferObjects(AudioBuffer* b) {
@@ -196,7 +291,7 @@ void AudioRewind(AudioBuffer* b) {
 }
 
 void AudioSetPan(AudioBuffer* b, int32_t pan) {
-  if (!b || b->sourceCount == 0 || b->spatial) return;
+  if (!b || b->sourceCount == 0 || b->spatial || b->onPlay) return;
   b->pan = std::clamp(pan, -10000, 10000);
   ApplyGains(b);
 }
@@ -208,7 +303,7 @@ void AudioSetVolume(AudioBuffer* b, int32_t volume) {
 }
 
 void AudioStart(AudioBuffer* b, bool looping) {
-  if (!b || b->sourceCount == 0) return;
+  if (!b || b->sourceCount == 0 || AudioNeedsSamples(b)) return;
   b->looping = looping;
   for (int i = 0; i < b->sourceCount; ++i) alSourcei(b->sources[i], AL_LOOPING, looping ? AL_TRUE : AL_FALSE);
   // Already playing: only the looping flag changes, nothing restarts.

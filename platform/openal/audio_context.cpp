@@ -34,6 +34,20 @@ void FindMonoPanning() {
   audio.panParam = pan;
 }
 
+// Buffers written in place: an extension still marked experimental in every version
+// from 1.19 on, so each of its names is looked up and all must be there.
+void FindMappedBuffers() {
+  audio.mapped = {};
+  if (!alIsExtensionPresent("AL_SOFT_map_buffer") && !alIsExtensionPresent("AL_SOFTX_map_buffer")) return;
+  auto& m = audio.mapped;
+  m.storage = reinterpret_cast<decltype(m.storage)>(alGetProcAddress("alBufferStorageSOFT"));
+  m.map = reinterpret_cast<decltype(m.map)>(alGetProcAddress("alMapBufferSOFT"));
+  m.unmap = reinterpret_cast<decltype(m.unmap)>(alGetProcAddress("alUnmapBufferSOFT"));
+  m.writeBit = static_cast<ALuint>(alGetEnumValue("AL_MAP_WRITE_BIT_SOFT"));
+  alGetError();
+  if (!m.storage || !m.map || !m.unmap || m.writeBit == 0) audio.mapped = {};
+}
+
 }  // namespace
 
 std::vector<ALCint> BaseContextAttributes(std::optional<bool> hrtf, std::optional<bool> limiter) {
@@ -56,6 +70,7 @@ bool MakeGameContext(ALCdevice* device, const std::vector<ALCint>& attrs) {
   audio.context = context;
   audio.mixerFracBits = MixerFracBitsOf(alGetString(AL_VERSION));
   FindMonoPanning();
+  FindMappedBuffers();
   alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
   // Headroom on the master: a full crowd, a 3D run and a kick together stay below full
   // scale; the limiter is only the safety net.

@@ -19,9 +19,13 @@ struct AudioBuffer {
   std::string name;
   bool spatial = false;
   // 2 for a 2D sound as the pair (left-only, right-only); 1 for 3D, for a 2D sound the
-  // library pans itself (panned), or for an unheard 2D sound.
+  // library pans itself (panned), for one heard at the centre only, or for an unheard 2D sound.
   int sourceCount = 0;
   bool panned = false;
+  // Filled on play: its samples come and go (AudioFill, AudioEmptyIdle); format kept to check them.
+  bool onPlay = false;
+  bool filled = false;
+  WaveFormat format{};
   ALuint buffers[2] = {0, 0};  // shared by every live handle of the same file and samples
   uint64_t contentHash = 0;
   ALuint sources[2] = {0, 0};
@@ -56,6 +60,14 @@ struct AudioState {
   int mixerFracBits = 12;          // of the library's source positions
   ALenum panningEnabledParam = 0;  // the library's exact pan of one mono source; 0 without
   ALenum panParam = 0;
+  // A buffer's storage written in place (the library's mapped buffers), where it has them;
+  // access bits as ALuint: the headers of 1.19 do not declare the extension.
+  struct {
+    ALvoid(AL_APIENTRY* storage)(ALuint, ALenum, const ALvoid*, ALsizei, ALsizei, ALuint) = nullptr;
+    void*(AL_APIENTRY* map)(ALuint, ALsizei, ALsizei, ALuint) = nullptr;
+    ALvoid(AL_APIENTRY* unmap)(ALuint) = nullptr;
+    ALuint writeBit = 0;
+  } mapped;
   void (*beforeClose)() = nullptr;  // the backend's last look at the open device
   double duckDb = 0;                // what buffers other than speech are lowered by now
   double duckHoldMs = 0;            // left before the release starts, once no phrase plays

@@ -1,6 +1,7 @@
 // The sound card through OpenAL Soft: short output buffering, the device the
 // programs play on, and plain waves on a device of their own.
 #include <dirent.h>
+#include <malloc.h>
 #include <pthread.h>
 #include <sched.h>
 #include <strings.h>
@@ -24,6 +25,7 @@ namespace platform {
 namespace {
 
 constexpr int kLowLatencyPeriodFrames = 256;
+constexpr int kOwnPagesFromBytes = 256 * 1024;
 // The rate the sounds and the HRTF data set are made for (the library's own default
 // was raised to 48 kHz in later versions).
 constexpr int kOutputRate = 44100;
@@ -227,6 +229,10 @@ void AudioPrepareLowLatency(const std::string& configDir) {
 
 bool AudioOpen(const AudioOptions& options) {
   if (audio.device) return true;
+  // Samples come and go with the screens (and the help pages with each play): blocks of
+  // this size or more get pages of their own, given back when freed; glibc would
+  // otherwise raise the threshold after the first such free and keep them in the heap.
+  mallopt(M_MMAP_THRESHOLD, kOwnPagesFromBytes);
   // What the player's configuration sets is not asked for: the library's file decides,
   // as every version from 1.19 on lets it when the program leaves the key alone.
   std::vector<ALCint> attrs =

@@ -1,5 +1,5 @@
 // Playback measured on the rendered output: the pan and volume laws, stop and
-// resume, restart, status, 3D placement, null handles, set release.
+// resume, restart, status, 3D placement, sounds filled on play, null handles, set release.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -177,6 +177,62 @@ TEST_F(Playback, ThreeDimensionalPlacementIsHeard) {
   }
   EXPECT_GT(diff / energy, 0.01) << "behind sounds different from in front";
   SoundRelease(h);
+}
+
+// Help pages hold their samples only while heard: one filled on play sounds as the same
+// file loaded whole does at the centre, and gives its samples back once another plays.
+TEST_F(Playback, ASoundFilledOnPlayIsTheLoadedOneAtTheCentre) {
+  SoundHandle loaded = Tone("h\\page.vgz", 1000);
+  SoundHandle page = SoundLoadOnPlay("h\\page.vgz");
+  SoundHandle other = Tone("h\\other.vgz", 1000, 500);
+  SoundRelease(other);
+  other = SoundLoadOnPlay("h\\other.vgz");
+  ASSERT_NE(page, nullptr);
+  ASSERT_NE(other, nullptr);
+  EXPECT_TRUE(platform::AudioNeedsSamples(page));
+  SoundPlay(loaded, 0, -600);
+  const std::vector<int16_t> whole = Settled(300);
+  SoundStop(loaded);
+  // Any pan asked of it is the centre's.
+  for (int pan : {0, -5000}) {
+    SoundPlay(page, pan, -600);
+    const std::vector<int16_t> out = Settled(300);
+    for (int channel : {0, 1}) EXPECT_NEAR(ChannelDb(out, channel), ChannelDb(whole, channel), 0.05) << pan;
+  }
+  EXPECT_FALSE(platform::AudioNeedsSamples(page));
+  SoundStop(page);
+  SoundPlay(other, 0, 0);
+  EXPECT_TRUE(platform::AudioNeedsSamples(page)) << "the one not playing gave its samples back";
+  EXPECT_FALSE(platform::AudioNeedsSamples(other));
+  SoundStop(other);
+  SoundPlay(page, 0, 0);
+  EXPECT_GT(ChannelDb(Settled(200), 0), -20) << "and reads them again when played";
+  SoundRelease(page);
+  SoundRelease(other);
+  SoundRelease(loaded);
+}
+
+// The file is read again at each play: gone, or another length since the load, the
+// sound is not heard (and does not report playing); put back, it is.
+TEST_F(Playback, ASoundFilledOnPlayWhoseFileWentOrChangedIsSilent) {
+  dir.WriteSound("h\\gone.vgz", 1000);
+  dir.WriteSound("h\\changed.vgz", 1000);
+  SoundHandle gone = SoundLoadOnPlay("h\\gone.vgz");
+  SoundHandle changed = SoundLoadOnPlay("h\\changed.vgz");
+  ASSERT_NE(gone, nullptr);
+  ASSERT_NE(changed, nullptr);
+  dir.Remove("h\\gone.vgz");
+  dir.WriteSound("h\\changed.vgz", 400);
+  for (SoundHandle h : {gone, changed}) {
+    SoundPlay(h, 0, 0);
+    EXPECT_LT(ChannelDb(Settled(200), 0), -80) << platform::AudioName(h);
+    EXPECT_FALSE(SoundIsPlaying(h)) << platform::AudioName(h);
+  }
+  dir.WriteSound("h\\changed.vgz", 1000);
+  SoundPlay(changed, 0, 0);
+  EXPECT_GT(ChannelDb(Settled(200), 0), -20);
+  SoundRelease(gone);
+  SoundRelease(changed);
 }
 
 TEST_F(Playback, NullHandlesDoNothing) {
