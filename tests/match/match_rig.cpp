@@ -44,7 +44,7 @@ MatchRig::MatchRig(const RigOptions& options) {
   std::string keys = options.keysIni;
   if (!movedKeys.empty()) {
     keys += "[match]\n";
-    for (const auto& [from, to] : movedKeys) keys += from + " = " + to + "\n";
+    for (const auto& [from, to] : movedKeys) keys.append(from).append(" = ").append(to).append("\n");
   }
   if (!keys.empty()) dir.WriteText("keys.ini", keys);
   SimOptions sim_options;
