@@ -21,11 +21,20 @@ KeyFlags KeyFlagsOf(uint32_t high) {
   return f;
 }
 
-bool ChatTakesKey(const WindowMessage& pressed) {
-  if (pressed.kind != MessageKind::KeyDown) return false;
-  WindowMessage m = pressed;
+namespace {
+
+// m as translated, bound what the translation said.
+bool ChatTakes(const WindowMessage& m, bool bound) {
   // A chat key moved away does nothing, and types nothing either.
-  return !TranslateBoundKey(m) || IsChatKey(m.key);
+  return m.kind == MessageKind::KeyDown && (!bound || IsChatKey(m.key));
+}
+
+}  // namespace
+
+bool ChatTakesKey(const WindowMessage& pressed) {
+  WindowMessage m = pressed;
+  const bool bound = TranslateBoundKey(m);
+  return ChatTakes(m, bound);
 }
 
 bool PreTranslateMessage(const WindowMessage& pressed) {
@@ -35,7 +44,7 @@ bool PreTranslateMessage(const WindowMessage& pressed) {
   WindowMessage m = pressed;
   const bool bound = TranslateBoundKey(m);
   if (game.chatMode) {
-    if (!ChatTakesKey(pressed)) return false;
+    if (!ChatTakes(m, bound)) return false;
     if (bound) ChatKey(m.key);
     return true;
   }
