@@ -17,6 +17,11 @@ namespace {
 // once the sound holds its samples, so that its pages are not kept between loads.
 uint8_t* soundFileBuffer = nullptr;
 std::size_t soundFileBytes = 0;
+int soundFileHolds = 0;
+
+void ReleaseUnlessHeld() {
+  if (soundFileHolds == 0) SoundFileBufferRelease();
+}
 
 double PlayerLevel(std::string_view name) {
   const Settings& s = GameSettings();
@@ -37,7 +42,7 @@ SoundHandle Load(std::string_view name, Keep keep) {
     h = keep == Keep::kOnPlay
             ? platform::AudioCreateFilledOnPlay(name, image.format, image.bytes)
             : platform::AudioCreate(name, image.format, image.samples, image.bytes, keep == Keep::kSpatial);
-  SoundFileBufferRelease();
+  ReleaseUnlessHeld();
   if (h) {
     platform::AudioSetMix(h, MixRoleOf(name));
     platform::AudioSetLevel(h, PlayerLevel(name));
@@ -77,6 +82,13 @@ void SoundFileBufferRelease() {
   soundFileBytes = 0;
 }
 
+SoundFileBufferHold::SoundFileBufferHold() { ++soundFileHolds; }
+
+SoundFileBufferHold::~SoundFileBufferHold() {
+  --soundFileHolds;
+  ReleaseUnlessHeld();
+}
+
 const uint8_t* SoundFileBuffer() { return soundFileBuffer; }
 std::size_t SoundFileBytes() { return soundFileBytes; }
 
@@ -92,7 +104,7 @@ void SoundFillForPlay(SoundHandle h) {
   // A file gone or changed since the load leaves the sound silent.
   if (ReadSoundFile(platform::AudioName(h)) && SoundImageParse(soundFileBuffer, soundFileBytes, image))
     (void)platform::AudioFill(h, image.format, image.samples, image.bytes);
-  SoundFileBufferRelease();
+  ReleaseUnlessHeld();
 }
 
 bool PlayWaveFile(const char* format) {

@@ -40,6 +40,15 @@ void SoundFileBufferRelease();
 // A file gone or changed since the load is not heard.
 [[nodiscard]] SoundHandle SoundLoadOnPlay(std::string_view name);
 void SoundFillForPlay(SoundHandle h);
+// While one lives, loads keep the file buffer for the next: a set's files are read into
+// the same pages instead of each into new ones from the system. Given back as the last goes.
+class SoundFileBufferHold {
+ public:
+  SoundFileBufferHold();
+  ~SoundFileBufferHold();
+  SoundFileBufferHold(const SoundFileBufferHold&) = delete;
+  SoundFileBufferHold& operator=(const SoundFileBufferHold&) = delete;
+};
 // The image of the last file read (scramble undone) and its length in bytes.
 [[nodiscard]] const uint8_t* SoundFileBuffer();
 [[nodiscard]] std::size_t SoundFileBytes();

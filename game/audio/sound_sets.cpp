@@ -5,6 +5,7 @@ bool SoundSetLoad(std::span<SoundHandle> set, std::span<const std::string> names
                   SoundHandle (*load)(std::string_view)) {
   // A set loaded again after a release must release what it loads if it fails half-way.
   released = 0;
+  const SoundFileBufferHold hold;
   for (std::size_t i = 0; i < set.size() && i < names.size(); ++i) {
     set[i] = load(names[i]);
     if (!set[i]) {
@@ -30,6 +31,7 @@ void SoundSetRelease(std::span<SoundHandle> set, uint8_t& released) {
 }
 
 bool SoundSlotsLoad(std::span<SoundSlot> slots, std::span<const std::string> names) {
+  const SoundFileBufferHold hold;
   for (std::size_t i = 0; i < slots.size() && i < names.size(); ++i) {
     SoundSlot& slot = slots[i];
     slot.sound = slot.is3D ? SoundLoad3D(names[i]) : SoundLoad(names[i]);

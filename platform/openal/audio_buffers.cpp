@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "platform/openal/openal_state.h"
-#include "platform/trace.h"
 #include "platform/wave_format.h"
 
 namespace platform {
@@ -140,6 +139,8 @@ void Empty(AudioBuffer* b) {
 }  // namespace
 
 void ApplyGains(AudioBuffer* b) {
+  // Unrendered, no gain is ever heard.
+  if (audio.modelled) return;
   const float volume = GainOf(b->volume) * (b->mix == AudioMix::kDucked ? AudioDuckGain() : 1.0f) * b->levelGain;
   if (b->sourceCount == 1) {
     alSourcef(b->sources[0], AL_GAIN, volume);
@@ -172,6 +173,7 @@ AudioBuffer* AudioCreate(std::string_view name, const WaveFormat& f, const uint8
   if (frames == 0) return nullptr;
 
   auto* b = new AudioBuffer;
+  b->serial = audio.nextSerial++;
   b->name = std::string(name);
   b->spatial = spatial;
   // A heard 2D sound is the pair, or one mono source where the library pans it exactly.
@@ -180,18 +182,20 @@ AudioBuffer* AudioCreate(std::string_view name, const WaveFormat& f, const uint8
   b->sourceCount = pair ? 2 : 1;
   b->frames = static_cast<int64_t>(frames);
   b->rate = f.samplesPerSec;
-  b->contentHash = ContentHash(samples, frames * frameBytes, f);
-  const AudioBuffer* lender = SameSamples(b);
+  // Unrendered, the library never mixes: its sources get no samples (and no buffers).
+  const bool heard = !audio.modelled;
+  if (heard) b->contentHash = ContentHash(samples, frames * frameBytes, f);
+  const AudioBuffer* lender = heard ? SameSamples(b) : nullptr;
   alGetError();
   if (lender) std::copy(lender->buffers, lender->buffers + 2, b->buffers);
-  else alGenBuffers(b->sourceCount, b->buffers);
+  else if (heard) alGenBuffers(b->sourceCount, b->buffers);
   alGenSources(b->sourceCount, b->sources);
   if (alGetError() != AL_NO_ERROR) {
     DestroyBufferObjects(b);
     delete b;
     return nullptr;
   }
-  if (!lender) Upload(b, f, samples, frames);
+  if (heard && !lender) Upload(b, f, samples, frames);
   SetUpSources(b);
   for (int i = 0; i < b->sourceCount; ++i) alSourcei(b->sources[i], AL_BUFFER, static_cast<ALint>(b->buffers[i]));
   if (alGetError() != AL_NO_ERROR) {
@@ -209,6 +213,7 @@ AudioBuffer* AudioCreateFilledOnPlay(std::string_view name, const WaveFormat& f,
   const std::size_t frames = bytes / WaveFrameBytes(f);
   if (frames == 0) return nullptr;
   auto* b = new AudioBuffer;
+  b->serial = audio.nextSerial++;
   b->name = std::string(name);
   b->onPlay = true;
   b->panned = !audio.flatAsMono && audio.panParam != 0;
@@ -234,6 +239,10 @@ bool AudioFill(AudioBuffer* b, const WaveFormat& f, const uint8_t* samples, uint
   if (!AudioNeedsSamples(b) || !samples || !SameFormat(f, b->format)) return false;
   const std::size_t frames = bytes / WaveFrameBytes(f);
   if (static_cast<int64_t>(frames) != b->frames) return false;
+  if (audio.modelled) {
+    b->filled = true;
+    return true;
+  }
   alGetError();
   alGenBuffers(1, b->buffers);
   if (alGetError() != AL_NO_ERROR) {
@@ -269,6 +278,7 @@ void AudioRelease(AudioBuffer* b) {
   auto it = std::find(audio.live.begin(), audio.live.end(), b);
   if (it == audio.live.end()) return;
   DestroyBufferObjects(b);
+  Unlist(b);
   audio.live.erase(it);
   delete b;
 }
@@ -309,8 +319,11 @@ void AudioStart(AudioBuffer* b, bool looping) {
   // Already playing: only the looping flag changes, nothing restarts.
   // Unrendered, the library is never asked to play: the model alone moves the sound.
   if (!BufferPlaying(b)) {
+    // The duck moves only the sounds playing: one starting takes it as it stands.
+    ApplyGains(b);
     if (!audio.modelled) alSourcePlayv(b->sourceCount, b->sources);
     b->modelPlaying = true;
+    ListStarted(b);
   }
   b->oneShot = !looping;
   if (b->mix == AudioMix::kSpeech) DuckForSpeech();
@@ -339,46 +352,5 @@ AudioListener* AudioCreateListener() {
 }
 
 void AudioReleaseListener(AudioListener* listener) { delete listener; }
-
-int64_t MixerStep(uint32_t rate, int deviceRate) {
-  // As the mixer computes it: the pitch in single precision, rounded to its fraction
-  // bits; the highest pitch it allows went down from 255 to 10 with the finer fraction.
-  const int bits = audio.mixerFracBits;
-  const int64_t maxPitch = bits > 12 ? 10 : 255;
-  const float pitch = static_cast<float>(rate) / static_cast<float>(deviceRate);
-  if (pitch > static_cast<float>(maxPitch)) return maxPitch << bits;
-  return std::max<int64_t>(std::lrintf(std::ldexp(pitch, bits)), 1);
-}
-
-int64_t MixerFramesToEnd(int64_t frames, uint32_t rate, int deviceRate) {
-  const int64_t step = MixerStep(rate, deviceRate);
-  return ((frames << audio.mixerFracBits) + step - 1) / step;
-}
-
-void AdvanceModelled(int64_t outFrames, int deviceRate) {
-  for (AudioBuffer* b : audio.live) {
-    if (!b->modelPlaying || b->frames <= 0) continue;
-    const int64_t end = b->frames << audio.mixerFracBits;
-    b->position += MixerStep(b->rate, deviceRate) * outFrames;
-    if (b->position < end) continue;
-    if (b->looping) {
-      b->position %= end;
-    } else {
-      // A source that played to its end starts again from 0 when played.
-      b->modelPlaying = false;
-      b->position = 0;
-    }
-  }
-}
-
-void ReportFinishedSounds() {
-  if (!TraceOn()) return;
-  for (AudioBuffer* b : audio.live) {
-    if (b->oneShot && !BufferPlaying(b)) {
-      b->oneShot = false;
-      TraceEvent("end").Str("name", b->name);
-    }
-  }
-}
 
 }  // namespace platform

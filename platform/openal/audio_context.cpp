@@ -88,6 +88,7 @@ void AudioClose() {
   for (AudioBuffer* b : audio.live) DestroyBufferObjects(b);
   for (AudioBuffer* b : audio.live) delete b;
   audio.live.clear();
+  audio.started.clear();
   alcMakeContextCurrent(nullptr);
   alcDestroyContext(audio.context);
   alcCloseDevice(audio.device);

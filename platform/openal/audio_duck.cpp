@@ -8,14 +8,15 @@
 namespace platform {
 namespace {
 
+// Only sounds started and not stopped since: one started later takes the duck as it starts.
 void ApplyToAll() {
-  for (AudioBuffer* b : audio.live)
-    if (b->mix == AudioMix::kDucked && b->sourceCount > 0) ApplyGains(b);
+  for (AudioBuffer* b : audio.started)
+    if (b->mix == AudioMix::kDucked && b->sourceCount > 0 && b->modelPlaying) ApplyGains(b);
 }
 
 bool AnySpeechPlaying() {
-  for (const AudioBuffer* b : audio.live)
-    if (b->mix == AudioMix::kSpeech && b->sourceCount > 0 && BufferPlaying(b)) return true;
+  for (const AudioBuffer* b : audio.started)
+    if (b->mix == AudioMix::kSpeech && b->sourceCount > 0 && b->modelPlaying && BufferPlaying(b)) return true;
   return false;
 }
 

@@ -41,7 +41,11 @@ struct AudioBuffer {
   int64_t frames = 0;
   uint32_t rate = 0;
   int64_t position = 0;
+  // Started and not stopped since: without rendering the play state itself; with rendering
+  // a sound that may still play (its own end is seen only by asking the library).
   bool modelPlaying = false;
+  bool listed = false;  // in audio.started
+  uint64_t serial = 0;  // order of creation: audio.live's order
 };
 
 struct AudioListener {
@@ -52,6 +56,9 @@ struct AudioState {
   ALCdevice* device = nullptr;
   ALCcontext* context = nullptr;
   std::vector<AudioBuffer*> live;
+  // Those started and not stopped since (a superset of the playing), in audio.live's order.
+  std::vector<AudioBuffer*> started;
+  uint64_t nextSerial = 0;
   bool modelled = false;  // nothing is rendered: play states come from AdvanceModelled
   // Nobody hears the output: a 2D sound is one mono source instead of the pair. Same
   // length and rate, so it starts, ends and loops at the same moments, for a quarter
@@ -85,6 +92,9 @@ extern AudioState audio;
 [[nodiscard]] AudioBuffering ReadBuffering(int periods);
 
 void DestroyBufferObjects(AudioBuffer* b);
+// Puts a sound that starts into audio.started (once); Unlist takes one out that goes.
+void ListStarted(AudioBuffer* b);
+void Unlist(AudioBuffer* b);
 // Moves every modelled sound on by outFrames of a device at deviceRate: exactly where
 // OpenAL Soft's mixer would have its source after rendering them.
 void AdvanceModelled(int64_t outFrames, int deviceRate);
@@ -101,7 +111,8 @@ void ApplyGains(AudioBuffer* b);
 void DuckForSpeech();
 // Moves the duck on by elapsedMs of output: held while a phrase plays, then released.
 void DuckAdvance(double elapsedMs);
-// Emits the trace's "end" for one-shot sounds that have stopped by themselves.
+// Emits the trace's "end" for one-shot sounds that have stopped by themselves, then takes
+// the sounds stopped since out of audio.started.
 void ReportFinishedSounds();
 
 // A plain WAV file (RIFF PCM 8 or 16 bits, mono or stereo) read for playing once.

@@ -79,7 +79,7 @@ void AudioRender(int16_t* out, int frames) {
   const std::size_t samples = static_cast<std::size_t>(frames) * 2;
   DuckAdvance(1000.0 * frames / AudioLoopbackRate());
   if (noRender) {
-    std::fill(out, out + samples, int16_t{0});
+    if (out) std::fill(out, out + samples, int16_t{0});
     AdvanceModelled(frames, kRenderRate);
     ReportFinishedSounds();
     return;
@@ -102,13 +102,13 @@ void AudioRender(int16_t* out, int frames) {
 
 AudioVoices AudioPlayingVoices() {
   AudioVoices v;
-  for (AudioBuffer* b : audio.live)
+  for (AudioBuffer* b : audio.started)
     if (AudioStatus(b) != 0) ++(b->spatial ? v.spatial : v.flat);
   return v;
 }
 
 bool AudioAnyPlayingOnce() {
-  for (AudioBuffer* b : audio.live)
+  for (AudioBuffer* b : audio.started)
     if (AudioStatus(b) == 1) return true;
   return false;
 }

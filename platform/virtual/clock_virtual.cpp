@@ -33,9 +33,11 @@ void VirtualAdvance(int ms) {
   if (ms <= 0) return;
   nowMs += ms;
   const int64_t target = nowMs * AudioLoopbackRate() / 1000;
+  // Silence nobody takes is not written: a match without rendering runs that much faster.
+  int16_t* out = AudioRendering() || tap ? chunk.data() : nullptr;
   while (framesRendered < target) {
     const int frames = static_cast<int>(std::min<int64_t>(target - framesRendered, 4410));
-    AudioRender(chunk.data(), frames);
+    AudioRender(out, frames);
     if (tap) tap(chunk.data(), frames);
     framesRendered += frames;
   }

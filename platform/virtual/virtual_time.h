@@ -49,7 +49,7 @@ void AudioUseNoRender(bool noRender);
 [[nodiscard]] int AudioLoopbackRate();
 // Renders frames of the loopback device (and any plain wave being played) into out
 // (stereo 16-bit), silence when no device is open, and reports one-shot sounds that
-// reached their end.
+// reached their end. Without rendering, out may be null: the sounds move on, nothing is written.
 void AudioRender(int16_t* out, int frames);
 // True while any sound plays once (loops do not count): the driver's until-quiet.
 [[nodiscard]] bool AudioAnyPlayingOnce();

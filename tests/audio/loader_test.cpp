@@ -91,6 +91,13 @@ TEST_F(Loader, TheFileBufferIsHeldOnlyWhileLoading) {
   EXPECT_EQ(SoundFileBuffer(), nullptr);
   EXPECT_EQ(SoundLoad("t\\missing.vgz"), nullptr);
   EXPECT_EQ(SoundFileBuffer(), nullptr) << "a failed load gives it back too";
+  {
+    const SoundFileBufferHold hold;  // as a set loads
+    h = SoundLoad("t\\held.vgz");
+    EXPECT_NE(SoundFileBuffer(), nullptr) << "kept for the next file of the set";
+    SoundRelease(h);
+  }
+  EXPECT_EQ(SoundFileBuffer(), nullptr) << "given back as the set is loaded";
 }
 
 TEST_F(Loader, HeaderPromisingMoreThanTheFileHoldsIsCutToWhatIsThere) {

@@ -124,4 +124,17 @@ TEST_F(SpeechDuck, ABedStartedDuringThePhraseStartsLowered) {
   EXPECT_NEAR(ChannelDb(Render(200), 1) - under, -platform::kAudioDuckDb, 0.7);
 }
 
+TEST_F(SpeechDuck, ABedStoppedUnderThePhraseComesBackAtItsFullLevel) {
+  SoundLoop(bed, 10000, 0);
+  Render(50);
+  const double alone = ChannelDb(Render(200), 1);
+  SoundPlay(phrase, -10000, 0);
+  Render(100);
+  SoundStop(bed);  // stopped, it is no longer moved by the duck's release
+  Render(static_cast<int>(platform::kAudioDuckHoldMs + platform::kAudioDuckReleaseMs) + 700);
+  SoundLoop(bed, 10000, 0);
+  Render(30);
+  EXPECT_NEAR(ChannelDb(Render(200), 1), alone, 0.3);
+}
+
 }  // namespace

@@ -1,13 +1,16 @@
-// kickvox-match-bench --dir GAMEDIR [--seed N] [--minutes HALF]: a whole match against
-// the computer (no keys after the level is chosen) in the headless driver, timed from
-// the kick-off screen to full time only: game seconds per wall-clock second with
-// full-rate rendering, with the low-rate loopback and without rendering. Beside the full-rate figure,
+// kickvox-match-bench --dir GAMEDIR [--seed N] [--no-render-runs N] [--no-render-only]: a whole
+// match against the computer (no keys after the level is chosen) in the headless driver, timed
+// from the kick-off screen to full time only: game seconds per wall-clock second with full-rate
+// rendering, with the low-rate loopback and without rendering. A match without rendering lasts
+// about a tenth of a second, so it runs several times (5 unless told) and the median is given
+// with the range; --no-render-only stops there. Beside the full-rate figure,
 // OpenAL Soft's own ceiling measured in the same run: a loopback device with the
 // match's average 2D and 3D voices (HRTF and limiter as the game configures them),
 // rendered for the same game time, and the ratio of the two.
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -170,10 +173,14 @@ double LibraryCeiling(int flat, int spatial, double gameSeconds, bool pairs = tr
 int main(int argc, char** argv) {
   std::string source;
   uint32_t seed = 1;
+  int noRenderRuns = 5;
+  bool noRenderOnly = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--dir" && i + 1 < argc) source = argv[++i];
     else if (arg == "--seed" && i + 1 < argc) seed = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
+    else if (arg == "--no-render-runs" && i + 1 < argc) noRenderRuns = std::max(1, std::atoi(argv[++i]));
+    else if (arg == "--no-render-only") noRenderOnly = true;
   }
   if (source.empty()) {
     std::fprintf(stderr, "usage: kickvox-match-bench --dir GAMEDIR [--seed N]\n");
@@ -182,9 +189,23 @@ int main(int argc, char** argv) {
   setenv("ALSOFT_DRIVERS", "null", 0);
   const std::string dir = MakeGameDir(source);
   if (dir.empty()) return 1;
-  const MatchRun none = RunMatch(dir, seed, Render::None);
-  std::printf("match, no rendering:               %7.0f game s per wall s (%.0f game s of match in %.2f s)\n",
-              none.gameSeconds / none.wallSeconds, none.gameSeconds, none.wallSeconds);
+  std::vector<double> speeds;
+  double noRenderGame = 0;
+  for (int i = 0; i < noRenderRuns; ++i) {
+    const MatchRun none = RunMatch(dir, seed, Render::None);
+    if (none.wallSeconds <= 0) break;
+    speeds.push_back(none.gameSeconds / none.wallSeconds);
+    noRenderGame = none.gameSeconds;
+  }
+  std::sort(speeds.begin(), speeds.end());
+  if (!speeds.empty())
+    std::printf(
+        "match, no rendering:               %7.0f game s per wall s (median of %zu, %.0f-%.0f; %.0f game s of match)\n",
+        speeds[speeds.size() / 2], speeds.size(), speeds.front(), speeds.back(), noRenderGame);
+  if (noRenderOnly) {
+    fs::remove_all(dir);
+    return 0;
+  }
   const MatchRun low = RunMatch(dir, seed, Render::LowRate);
   std::printf("match, low-rate loopback (8 kHz):  %7.0f game s per wall s (%.0f game s of match in %.1f s)\n",
               low.gameSeconds / low.wallSeconds, low.gameSeconds, low.wallSeconds);
