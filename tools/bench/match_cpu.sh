@@ -12,6 +12,8 @@
 # its sampling thread costs time, so no share of a core is printed then).
 # KICKVOX_BENCH_CPU=N pins the game and the library's run to core N.
 # KICKVOX_BENCH_OUTPUTS="null pipewire" chooses the outputs (both by default).
+# KICKVOX_BENCH_ROUNDS=N measures each output N times, game and library in turn, and ends with
+# the medians: one minute of either moves by half on a shared machine.
 set -euo pipefail
 GAME_DIR=$(cd "$1" && pwd)
 SECONDS_OF_MATCH=${2:-60}
@@ -127,16 +129,40 @@ measure() {
   awk -v g="$game" -v l="$library" -v t="$thread" -v o="$output" 'BEGIN {
     printf "%s: game + audio %.2f%%, library alone %.2f%%: ratio %.2f (goal <= 1.3); game thread %.2f%% (goal <= 0.3%%)\n",
            o, g, l, (l > 0 ? g / l : 0), t }'
+  [ -n "$library" ] && [ -n "$game" ] && echo "$game $library $thread" >> "$WORK/rounds.$output"
+  return 0
 }
 
+# The median of the numbers on standard input, one a line.
+median() {
+  sort -g | awk '{ v[NR] = $1 } END { printf "%.2f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
+summary() {
+  local output=$1 rounds
+  [ -f "$WORK/rounds.$output" ] || return 0
+  rounds=$(wc -l < "$WORK/rounds.$output")
+  [ "$rounds" -gt 1 ] || return 0
+  local game library thread ratio range
+  game=$(awk '{ print $1 }' "$WORK/rounds.$output" | median)
+  library=$(awk '{ print $2 }' "$WORK/rounds.$output" | median)
+  thread=$(awk '{ print $3 }' "$WORK/rounds.$output" | median)
+  ratio=$(awk '{ print $1 / $2 }' "$WORK/rounds.$output" | median)
+  range=$(awk '{ print $1 / $2 }' "$WORK/rounds.$output" | sort -g | awk 'NR == 1 { lo = $1 } { hi = $1 } END { printf "%.2f-%.2f", lo, hi }')
+  echo "$output, median of $rounds rounds: game + audio $game%, library alone $library%, ratio $ratio ($range;" \
+    "goal <= 1.3); game thread $thread% (goal <= 0.3%)"
+}
+
+ROUNDS=${KICKVOX_BENCH_ROUNDS:-1}
 for output in ${KICKVOX_BENCH_OUTPUTS:-null pipewire}; do
   case "$output" in
-    null) measure null null ;;
+    null) for _ in $(seq "$ROUNDS"); do measure null null; done ;;
     pipewire)
       start_pipewire
-      measure pipewire pulse
+      for _ in $(seq "$ROUNDS"); do measure pipewire pulse; done
       kill -TERM -- "-$SERVER_GROUP" 2>/dev/null || true
       SERVER_GROUP=""
       ;;
   esac
+  summary "$output"
 done
