@@ -14,7 +14,8 @@
 namespace {
 
 // The image of the file being loaded: taken from the system by the read and given back
-// once the sound holds its samples, so that its pages are not kept between loads.
+// once the sound (or the whole set, under a SoundFileBufferHold) holds its samples, so that
+// its pages are not kept between loads.
 uint8_t* soundFileBuffer = nullptr;
 std::size_t soundFileBytes = 0;
 int soundFileHolds = 0;
