@@ -62,9 +62,13 @@ struct Candidate {
   std::string text;
 };
 
+// The start of every message about a line: line N: "its text".
+std::string LineSaid(int line, std::string_view text) {
+  return "line " + std::to_string(line) + ": \"" + std::string(text) + "\"";
+}
+
 std::string Refused(const Candidate& c, const std::string& why) {
-  return "line " + std::to_string(c.line) + ": \"" + c.text + "\" refused: " + why + "; " + BoundKeyName(c.move.from) +
-         " stays";
+  return LineSaid(c.line, c.text) + " refused: " + why + "; " + BoundKeyName(c.move.from) + " stays";
 }
 
 // The default key whose key (moved or not) is already `to`, if any but the candidate's own.
@@ -130,8 +134,8 @@ void Reader::Move(int number, std::string_view t, std::size_t eq) {
   Candidate c{{}, number, std::string(t)};
   const std::optional<BoundKey> from = BoundKeyByName(fromName);
   if (!from || !IsDefaultOf(s, *from)) {
-    refusals.push_back("line " + std::to_string(number) + ": \"" + c.text + "\" refused: " + std::string(fromName) +
-                       " is not a key of the " + std::string(KeySectionName(s)) + "; nothing moved");
+    refusals.push_back(LineSaid(number, t) + " refused: " + std::string(fromName) + " is not a key of the " +
+                       std::string(KeySectionName(s)) + "; nothing moved");
     return;
   }
   c.move.from = *from;
@@ -142,9 +146,8 @@ void Reader::Move(int number, std::string_view t, std::size_t eq) {
     return refusals.push_back(Refused(c, BoundKeyName(*to) + " types or moves in the chat box"));
   for (const Candidate& earlier : candidates[static_cast<std::size_t>(s)])
     if (earlier.move.from == *from)
-      return refusals.push_back("line " + std::to_string(number) + ": \"" + c.text +
-                                "\" refused: " + BoundKeyName(*from) + " is already moved on line " +
-                                std::to_string(earlier.line) + ", which holds");
+      return refusals.push_back(LineSaid(number, t) + " refused: " + BoundKeyName(*from) +
+                                " is already moved on line " + std::to_string(earlier.line) + ", which holds");
   candidates[static_cast<std::size_t>(s)].push_back(c);
 }
 
@@ -153,12 +156,10 @@ void Reader::Line(int number, std::string_view t) {
   if (t.front() == '[' && t.back() == ']') return Section(number, t);
   const std::size_t eq = t.find('=');
   if (eq == std::string_view::npos) {
-    refusals.push_back("line " + std::to_string(number) + ": \"" + std::string(t) +
-                       "\" is not \"key = key\"; left out");
+    refusals.push_back(LineSaid(number, t) + " is not \"key = key\"; left out");
   } else if (!section) {
     if (!inUnknownSection)
-      refusals.push_back("line " + std::to_string(number) + ": \"" + std::string(t) +
-                         "\" stands before [menus], [match] or [chat]; left out");
+      refusals.push_back(LineSaid(number, t) + " stands before [menus], [match] or [chat]; left out");
   } else {
     Move(number, t, eq);
   }

@@ -73,13 +73,20 @@ bool SameName(std::string_view a, std::string_view b) {
 
 bool Sided(uint32_t vk) { return vk == kKeyShift || vk == kKeyCtrl; }
 
+// The number the whole of digits writes, if it is one.
+std::optional<unsigned> WholeNumber(std::string_view digits) {
+  unsigned n = 0;
+  const auto [p, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+  if (ec != std::errc{} || p != digits.data() + digits.size()) return std::nullopt;
+  return n;
+}
+
 // F1 to F12 but F10, which the window keeps for its menu.
 std::optional<BoundKey> FunctionKey(std::string_view name) {
   if (name.size() < 2 || (name[0] != 'F' && name[0] != 'f')) return std::nullopt;
-  unsigned n = 0;
-  auto [p, ec] = std::from_chars(name.data() + 1, name.data() + name.size(), n);
-  if (ec != std::errc{} || p != name.data() + name.size() || n < 1 || n > 12 || n == 10) return std::nullopt;
-  return BoundKey{kKeyF1 + n - 1, false};
+  const std::optional<unsigned> n = WholeNumber(name.substr(1));
+  if (!n || *n < 1 || *n > 12 || *n == 10) return std::nullopt;
+  return BoundKey{kKeyF1 + *n - 1, false};
 }
 
 }  // namespace
@@ -130,16 +137,14 @@ std::optional<KeyInfo> LookupKey(std::string_view name, bool right) {
   if (!key && name.size() == 1 && std::isalnum(static_cast<unsigned char>(name[0])))
     key = ByCode(static_cast<uint32_t>(std::toupper(static_cast<unsigned char>(name[0]))));
   if (!key && name.size() >= 2 && name[0] == 'F' && std::isdigit(static_cast<unsigned char>(name[1]))) {
-    unsigned n = 0;
-    auto [p, ec] = std::from_chars(name.data() + 1, name.data() + name.size(), n);
-    if (ec == std::errc{} && p == name.data() + name.size() && n >= 1 && n <= 12) key = ByCode(kKeyF1 + n - 1);
+    const std::optional<unsigned> n = WholeNumber(name.substr(1));
+    if (n && *n >= 1 && *n <= 12) key = ByCode(kKeyF1 + *n - 1);
   }
   if (!key && name.size() == 4 && name.substr(0, 3) == "Num" && std::isdigit(static_cast<unsigned char>(name[3])))
     key = ByCode(kKeyNumpad0 + static_cast<uint32_t>(name[3] - '0'));
   if (!key && !name.empty() && std::isdigit(static_cast<unsigned char>(name[0]))) {
-    unsigned code = 0;
-    auto [p, ec] = std::from_chars(name.data(), name.data() + name.size(), code);
-    if (ec == std::errc{} && p == name.data() + name.size() && code < 256) key = ByCode(code);
+    const std::optional<unsigned> code = WholeNumber(name);
+    if (code && *code < 256) key = ByCode(*code);
   }
   if (key && right) return KeyInfoOf(BoundKey{key->vk, true});
   // Every name keys.ini knows (LeftCtrl, RightShift, ...) plays in a script too.
