@@ -18,6 +18,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "common/net/live_link.h"
 #include "service/relay_parts.h"
 #include "service/requests.h"
 
@@ -205,6 +206,9 @@ void Relay::Accept(int listenFd, int port) {
     }
     const int on = 1;
     (void)::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    // A player's path that dies ends his pair within seconds, not after the kernel's
+    // quarter of an hour of retransmissions.
+    if (!livelink::KeepLinkAlive(fd) && log) log("relay: keep-alive times refused on a connection from " + address);
     auto c = std::make_unique<Conn>();
     c->fd = fd;
     c->port = port;

@@ -29,7 +29,10 @@ struct Invitation;
 void InvitationArrived(const Invitation& invitation);
 void InvitationAccepted();
 void InvitationDeclined();
+void InvitationWithdrawn();  // the guest's "2" while this host's question is open
 void ControlChannelClosed();
+// A connection to the partner ended before the match began: the phrase, then the menu.
+void PartnerLostBeforeMatch();
 
 // The guest's connection of the match ports and handshake, then the match; on a
 // failure "cant_connect_to_partner" and partner play is left.

@@ -42,6 +42,15 @@ struct PartnerFields {  // NOLINT(bugprone-reserved-identifier)
   std::string inviterLogin;  // host: from the accepted invitation; the handshake must match it
   // Bytes of a message not yet whole, by port, on the connections this side reads.
   std::string peerPending[kPeerChannels];
+  // The partner's game heard from in the match: ticks since its last byte, whether it sends
+  // the beat that says it still runs (one that never did is never timed out), ticks to the
+  // next beat of this side's. endedPorts: the match's connections the partner has ended,
+  // by bit; endingTicks counts from the first until his leave message may still come.
+  int32_t partnerSilentTicks = 0;
+  uint8_t partnerBeats = 0;
+  int32_t beatTicks = 0;
+  uint32_t endedPorts = 0;
+  int32_t endingTicks = 0;
   // Connections on the control port that have not yet shown a valid invitation: each is
   // closed when it shows anything else or stays silent too long. parked: the invitation of
   // the player this side invited at the same moment, kept until he withdraws it.

@@ -58,9 +58,6 @@ void TraceHalfOver() {
       .Int("goalsPartner", game.goalsComputer);
 }
 
-// A request of the player's (pause, resume, chat) is being sent.
-bool requestSending = false;
-
 void SayConnectionLost() {
   // The chat's screen has no match sounds: the phrase is said from the match.
   if (game.screen == SCREEN_VOICE_CHAT) {
@@ -70,20 +67,12 @@ void SayConnectionLost() {
   SoundPlayWait(Snd(kPartnerMatchLostConnection), 0, 0);
 }
 
-void LostConnection() {
-  SayConnectionLost();
-  PartnerQuit();
-}
-
 // Sends the player's request; false when it could not go out, and the match is then
-// over. A connection found reset by the send is closed within it, ending the match
-// there (PartnerMatchAbort says why).
+// over. A connection found reset by the send is closed within it, ending the match there.
 bool SendRequest(PartnerChannel channel, std::string_view text) {
-  requestSending = true;
   const bool sent = PartnerSend(channel, text);
-  requestSending = false;
   if (game.matchLeft) return false;
-  if (!sent) LostConnection();
+  if (!sent) PartnerMatchLost();
   return sent;
 }
 
@@ -217,6 +206,8 @@ bool PartnerMatchKey(uint32_t key, int repeat, int leftHand) {
   if (game.matchLeft) return true;
   if (game.paused) {
     if (key == kKeyP) PartnerResumeKey();
+    // A partner who never resumes must not hold this player in the pause.
+    if (key == kKeyEscape) PartnerQuit();
     return true;
   }
   // The host's break ends only when the guest says so: Escape must still leave a partner
@@ -265,7 +256,18 @@ void PartnerMatchEnd() {
 
 void PartnerMatchAbort() {
   if (!game.partnerMatchOn || game.matchLeft) return;
-  if (requestSending) SayConnectionLost();
+  Leave();
+}
+
+void PartnerMatchLost() {
+  if (!game.partnerMatchOn || game.matchLeft) return;
+  // Left from here on: the partner's other connections, ending while the phrase plays,
+  // find nothing more to end.
+  game.matchLeft = 1;
+  game.tickEnabled = 0;
+  platform::TraceMark("partner_lost_said");
+  SoundStop(Snd(kMatchPause));
+  SayConnectionLost();
   Leave();
 }
 

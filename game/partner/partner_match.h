@@ -15,7 +15,10 @@
 // The match is on and in a half: not left, not past full time.
 [[nodiscard]] bool PartnerMatchLive();
 
-void PartnerMatchAbort();                 // partner quit, a match connection lost
+void PartnerMatchAbort();  // the partner quit
+// The partner's game is gone without a word (a connection ended, a dead path, a game that
+// stopped): the lost-connection phrase once, then the match is left without result.
+void PartnerMatchLost();
 void PartnerMatchClock(int32_t minutes);  // guest's clock
 void PartnerHalfOver();
 void PartnerMatchEnd();  // full time

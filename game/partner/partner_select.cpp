@@ -26,10 +26,27 @@ std::span<SoundHandle> Sounds() { return game.partnerSounds; }
 
 const PartnerEntry& Current() { return game.partnerList[static_cast<std::size_t>(game.partnerIndex)]; }
 
+bool InvitationPending() { return game.inviteSent || game.questionPending || game.invitationOpen; }
+
 void ClearInvitation() {
   game.questionPending = 0;
   game.invitationOpen = 0;
   game.inviteSent = 0;
+}
+
+// The way out of partner play when the partner has gone: index says how.
+void LeaveSaying(int index) {
+  // The partner's other connections may end while the phrase plays: said once.
+  static bool saying = false;
+  if (saying) return;
+  saying = true;
+  StopPartnerSoundsButBackground();
+  StopNumberSounds();
+  platform::TraceEvent("partner_gone").Str("name", PartnerSoundNames()[static_cast<std::size_t>(index)]);
+  SoundPlayWait(game.partnerSounds[index], 0, 0);
+  ClearInvitation();
+  if (game.partnerLinkActive) LeavePartnerPlay();
+  saying = false;
 }
 
 void AskQuestionAgain() {
@@ -176,6 +193,9 @@ bool PartnerSelectKey(uint32_t key, int, int) {
   switch (key) {
     case kKeyEnter: Enter(); break;
     case kKeyEscape:
+      // An invitation out or asked is answered before leaving, so the other player hears
+      // it taken back or declined instead of a lost connection.
+      if (InvitationPending() && !game.matchPortsOpen) PartnerSend(PartnerChannel::Control, "2");
       ClearInvitation();
       LeavePartnerPlay();
       break;
@@ -232,10 +252,25 @@ void InvitationDeclined() {
   game.declinePending = 1;
 }
 
+void InvitationWithdrawn() {
+  if (game.screen != SCREEN_PARTNER_SELECT || !(game.questionPending || game.invitationOpen)) return;
+  LeaveSaying(kPartnerWithdrawn);
+}
+
 void ControlChannelClosed() {
   if (game.screen != SCREEN_PARTNER_SELECT) return;
+  // Gone without an answer or a withdrawal: his game or the path to it has died.
+  if (InvitationPending() || game.matchPortsOpen) {
+    LeaveSaying(kPartnerLostConnection);
+    return;
+  }
   ClearInvitation();
   LeavePartnerPlay();
+}
+
+void PartnerLostBeforeMatch() {
+  if (game.screen != SCREEN_PARTNER_SELECT) return;
+  LeaveSaying(kPartnerLostConnection);
 }
 
 void ConnectToPartner(const std::string& login, const std::string& address, const std::string& textA,

@@ -6,7 +6,7 @@
 
 inline constexpr const char* kCheckConnectedSoundName = "game\\check_connected.vgz";
 
-inline constexpr int kPartnerSoundCount = 14;
+inline constexpr int kPartnerSoundCount = 16;
 
 enum PartnerSoundIndex : int {
   kPartnerKeys = 0,
@@ -23,6 +23,8 @@ enum PartnerSoundIndex : int {
   kPartnerWaitAnswer = 11,
   kPartnerQuestion = 12,
   kPartnerNo = 13,
+  kPartnerLostConnection = 14,
+  kPartnerWithdrawn = 15,
 };
 
 [[nodiscard]] std::span<const std::string> PartnerSoundNames();

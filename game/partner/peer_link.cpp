@@ -11,6 +11,7 @@
 
 #include "game/partner/chat.h"
 #include "game/partner/control_port.h"
+#include "game/partner/live_partner.h"
 #include "game/partner/matchmaking.h"
 #include "game/partner/partner.h"
 #include "game/partner/partner_match.h"
@@ -115,6 +116,7 @@ void Act(const PeerMessage& m) {
     case PeerOp::Pause: PartnerMatchPause(); break;
     case PeerOp::Resume: PartnerMatchResumeMessage(); break;
     case PeerOp::Invitation: break;  // the control connection already carried one
+    case PeerOp::Withdrawn: InvitationWithdrawn(); break;
     case PeerOp::SavingStarts: StartSaving(); break;
     case PeerOp::Transfer: PartnerMatchApplyTransfer(m.text); break;
     case PeerOp::FullTime: PartnerMatchEnd(); break;
@@ -179,6 +181,7 @@ void Receive(platform::PeerSocket* socket, bool hostSide, int k) {
   std::array<char, kEventReadBytes + 1> buffer{};  // one byte more than the largest read
   const std::size_t max = r.role == ReadRole::Channel ? PartnerChannelReadBytes(r.channel) : kPeerReadBytes;
   const int64_t n = platform::PeerRead(socket, buffer.data(), max);
+  if (n > 0) PartnerHeard(r.role == ReadRole::Discard);
   if (r.role == ReadRole::Discard || n <= 0 || !game.partnerLinkActive) return;
   const std::string_view read(buffer.data(), static_cast<std::size_t>(n));
   // A chat line's end cannot be told: each read of the event channel stands alone.
@@ -198,14 +201,18 @@ bool Owned(bool hostSide, int k) { return hostSide ? game.isHost && game.channel
 
 void Closed(bool hostSide, int k) {
   if (!Owned(hostSide, k)) return;
-  if (k != kControlPort) {
+  if (k != kControlPort || game.partnerMatchOn) {
     // The partner closes right after its last message (full time on the control port, its
     // quit on the main one): what still waits there is taken before the loss.
     for (int port : {kControlPort, 0}) {
       platform::PeerSocket* socket = hostSide ? game.receiveSockets[port] : game.clientSockets[port];
       if (game.partnerLinkActive && socket) Receive(socket, hostSide, port);
     }
-    PartnerMatchAbort();  // a lost match connection, whatever screen is current
+    if (!game.partnerLinkActive) return;
+    // Whatever screen is current: in the match the loss is told once his leave message can
+    // no longer come; before it the connection being made is lost.
+    if (game.partnerMatchOn) PartnerConnectionEnded(k);
+    else PartnerLostBeforeMatch();
     return;
   }
   if (hostSide && game.matchPortsOpen) {
@@ -263,6 +270,8 @@ void PartnerDispatchRead(PartnerChannel channel, bool hostSide, std::string_view
 void PartnerLinkTick() {
   if (!game.partnerLinkActive) return;
   ControlPortTick();
+  PartnerLiveTick();
+  if (!game.partnerLinkActive) return;
   // A number at the end of a stream is whole once a tick has passed without more.
   const auto& reads = game.isHost ? kHostReads : kGuestReads;
   for (int k = 0; k < kPeerChannels && game.partnerLinkActive; ++k) {
@@ -274,6 +283,7 @@ void PartnerLinkTick() {
 
 bool PartnerLinkOpen() {
   platform::PeerSetHandler(OnPeerEvent);
+  PartnerLiveReset();
   for (int k = 0; k < kPeerChannels; ++k) {
     game.peerPending[k].clear();
     for (int family : {kServer, kClient, kReceive}) Slot(family, k) = platform::PeerCreate(family * kPeerChannels + k);

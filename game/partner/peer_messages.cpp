@@ -154,6 +154,7 @@ constexpr Rule kRules[] = {
     {PartnerChannel::Control, Reader::Host, "#2", PeerOp::Transfer},
     {PartnerChannel::Control, Reader::Host, "&", PeerOp::FullTime},
     {PartnerChannel::Control, Reader::Host, "@", PeerOp::HalfOver},
+    {PartnerChannel::Control, Reader::Host, "2", PeerOp::Withdrawn, Tail::Exact},
     {PartnerChannel::Control, Reader::Guest, "1", PeerOp::Accepted},
     {PartnerChannel::Control, Reader::Guest, "2", PeerOp::Declined},
     {PartnerChannel::Control, Reader::Guest, "#3", PeerOp::TransferApplied},

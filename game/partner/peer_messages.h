@@ -27,6 +27,7 @@ enum class PeerOp {
   Pause,            // ball "*1"
   Resume,           // ball "*2"
   Invitation,       // control on the host "!login|first|last"
+  Withdrawn,        // control on the host "2": the guest takes his invitation back
   SavingStarts,     // control "#1"
   Transfer,         // control on the host "#2...": the whole text
   FullTime,         // control on the host "&"

@@ -12,6 +12,7 @@
 
 #include <memory>
 
+#include "common/net/live_link.h"
 #include "platform/net/peer_relay.h"
 #include "platform/network_wait.h"
 #include "platform/peer.h"
@@ -142,6 +143,12 @@ void PeerSetHandler(PeerHandler h) { handler = std::move(h); }
 
 void PeerAnnounceAccept(PeerSocket* s) { Notify(s, PeerEvent::Accept); }
 
+void PeerKeepAlive(QTcpSocket* socket) {
+  const auto fd = socket ? socket->socketDescriptor() : -1;
+  if (fd >= 0 && !livelink::KeepLinkAlive(static_cast<int>(fd)))
+    qWarning("kickvox: the keep-alive times of a peer connection were refused");
+}
+
 PeerSocket* PeerCreate(int tag) {
   EnsureApplication();
   auto* s = new PeerSocket;
@@ -183,6 +190,7 @@ bool PeerAccept(PeerSocket* server, PeerSocket* into) {
   if (!socket) return false;
   socket->setParent(nullptr);
   DropSocket(into);
+  PeerKeepAlive(socket);
   Watch(into, socket);
   into->shownAddress = shown;
   return true;
@@ -221,7 +229,10 @@ bool PeerConnect(PeerSocket* s, const std::string& host, uint16_t port, const st
       timeoutMs);
   if (s->destroyed || !guard || guard != s->socket) return false;  // closed meanwhile
   QObject::disconnect(socket, &QTcpSocket::errorOccurred, socket, nullptr);
-  if (connected && !failed && socket->state() == QAbstractSocket::ConnectedState) return true;
+  if (connected && !failed && socket->state() == QAbstractSocket::ConnectedState) {
+    PeerKeepAlive(socket);
+    return true;
+  }
   DropSocket(s);
   return false;
 }

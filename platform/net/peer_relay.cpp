@@ -107,6 +107,7 @@ void DialFor(const std::string& pair, int port, const std::string& address) {
   socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
   const std::string header = "DATA " + pair + " " + std::to_string(port) + " " + S().secret + "\n";
   QObject::connect(socket, &QTcpSocket::connected, socket, [socket, header, port, address] {
+    PeerKeepAlive(socket);
     socket->write(header.c_str());
     Offer(Listener(static_cast<uint16_t>(S().portBase + port)), socket, address);
   });
@@ -246,9 +247,9 @@ void PeerRelayOffer(const std::string& serviceUrl, std::string_view offer, const
   s.portBase = portBase;
   auto* link = new QTcpSocket;
   s.link = link;
-  link->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
   const std::string hello = "HOST " + login + " " + token + " " + std::to_string(portBase + kControlOffset);
-  QObject::connect(link, &QTcpSocket::connected, link, [hello] {
+  QObject::connect(link, &QTcpSocket::connected, link, [link, hello] {
+    PeerKeepAlive(link);
     S().phase = Phase::Probing;
     SendLine(hello);
   });

@@ -15,6 +15,8 @@ namespace platform {
 
 // Defined by the peer sockets: the accept notification of a listening socket.
 void PeerAnnounceAccept(PeerSocket* server);
+// A connected socket known dead within seconds and kept fresh in routers while idle.
+void PeerKeepAlive(QTcpSocket* socket);
 
 namespace relay {
 
