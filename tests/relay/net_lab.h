@@ -64,6 +64,8 @@ class Lab {
            Run(ns + "add rule ip nat pre iifname wan tcp dport " + std::to_string(first) + "-" + std::to_string(last) +
                " dnat to " + address);
   }
+  // Runs command inside the namespace of name.
+  bool In(const std::string& name, const std::string& command) { return Run("ip netns exec " + Ns(name) + " " + command); }
   // A computer on upstream's bridge (the open side "o" or a router's inside).
   bool Computer(const std::string& name, const std::string& upstream, const std::string& address,
                 const std::string& gateway, const std::string& nic = "eth0") {
