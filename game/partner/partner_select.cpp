@@ -107,6 +107,7 @@ bool EnterPartnerPlay() {
   if (!PartnerLinkOpen()) {
     SoundSetStopAll(Sounds());
     PartnerLinkClose();
+    SoundPlayWait(game.partnerSounds[kPartnerPortsTaken], 0, 0);
     return false;
   }
   game.partnerIndex = -1;

@@ -6,7 +6,7 @@
 
 inline constexpr const char* kCheckConnectedSoundName = "game\\check_connected.vgz";
 
-inline constexpr int kPartnerSoundCount = 16;
+inline constexpr int kPartnerSoundCount = 17;
 
 enum PartnerSoundIndex : int {
   kPartnerKeys = 0,
@@ -25,6 +25,7 @@ enum PartnerSoundIndex : int {
   kPartnerNo = 13,
   kPartnerLostConnection = 14,
   kPartnerWithdrawn = 15,
+  kPartnerPortsTaken = 16,
 };
 
 [[nodiscard]] std::span<const std::string> PartnerSoundNames();

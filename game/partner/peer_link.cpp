@@ -6,6 +6,7 @@
 #include "game/partner/peer_link.h"
 
 #include <array>
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -289,8 +290,15 @@ bool PartnerLinkOpen() {
     for (int family : {kServer, kClient, kReceive}) Slot(family, k) = platform::PeerCreate(family * kPeerChannels + k);
   }
   const std::string& address = GameSettings().listenAddress;
-  for (int k = 0; k < kPeerChannels; ++k)
-    if (!platform::PeerListen(game.serverSockets[k], address, Port(k), kListenBacklog)) return false;
+  for (int k = 0; k < kPeerChannels; ++k) {
+    if (platform::PeerListen(game.serverSockets[k], address, Port(k), kListenBacklog)) continue;
+    std::fprintf(stderr,
+                 "kickvox: partner play cannot listen on %s port %d; it needs ports %d to %d, which "
+                 "peerPortBase in settings.ini moves\n",
+                 address.c_str(), Port(k), Port(0), Port(kPeerChannels - 1));
+    platform::TraceEvent("ports_taken").Int("port", Port(k));
+    return false;
+  }
   return true;
 }
 

@@ -150,6 +150,22 @@ TEST_F(PartnerPlay, TheListIsARingWithTheReturnPosition) {
   EXPECT_TRUE(lone.Has("relay_stop"));
 }
 
+// Another program holds one of the eight ports: the player hears why partner play cannot
+// start, and standard error names the ports and the setting that moves them.
+TEST_F(PartnerPlay, APortHeldByAnotherProgramIsSaidAndNamed) {
+  const int taken = Bound("127.0.0.1", portBase + 3);
+  ASSERT_GE(taken, 0);
+  ASSERT_EQ(::listen(taken, 1), 0);
+  Player lone("anna", "127.0.0.1", service.BaseUrl(), portBase);
+  lone.EnterPartnerPlay();
+  ::close(taken);
+  EXPECT_EQ(lone.Screen(), SCREEN_MAIN_MENU);
+  EXPECT_TRUE(lone.Has("playwait", "level3\\ports_taken.vgz")) << lone.Dump();
+  const std::string errors = kvtest::ReadAll(lone.ErrorsPath());
+  EXPECT_NE(errors.find("port " + std::to_string(portBase + 3)), std::string::npos) << errors;
+  EXPECT_NE(errors.find("peerPortBase"), std::string::npos) << errors;
+}
+
 TEST_F(PartnerPlay, AnUnreachableServiceIsHeardAndLeadsBackToTheMainMenu) {
   const int closed = Bound("127.0.0.1", 0);
   sockaddr_in a{};
