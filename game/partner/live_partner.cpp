@@ -13,9 +13,9 @@
 
 namespace {
 
-constexpr int32_t kBeatTicks = 100;          // 5 s between beats
-constexpr int32_t kSilentTicksMax = 500;     // 25 s without a byte from a game that beats
-constexpr int32_t kEndingGraceTicks = 60;    // 3 s for a leave message still on its way
+constexpr int32_t kBeatTicks = 100;        // 5 s between beats
+constexpr int32_t kSilentTicksMax = 500;   // 25 s without a byte from a game that beats
+constexpr int32_t kEndingGraceTicks = 60;  // 3 s for a leave message still on its way
 // The ports a role beats on: the other role's socket there is one it only sends on.
 constexpr int kHostBeatPort = 3;
 constexpr int kGuestBeatPort = 4;
@@ -26,8 +26,7 @@ constexpr uint32_t kLeaveWays = (1U << 0) | (1U << kControlPort);
 bool MatchRunning() { return game.partnerLinkActive && game.partnerMatchOn && !game.matchLeft; }
 
 void Beat() {
-  platform::PeerSocket* socket =
-      game.isHost ? game.receiveSockets[kHostBeatPort] : game.clientSockets[kGuestBeatPort];
+  platform::PeerSocket* socket = game.isHost ? game.receiveSockets[kHostBeatPort] : game.clientSockets[kGuestBeatPort];
   (void)platform::PeerSend(socket, ".");  // a dead path shows as the connection's end
 }
 

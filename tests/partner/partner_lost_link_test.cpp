@@ -55,7 +55,8 @@ TEST_P(LostPartner, TheSurvivorHearsTheLostConnectionOnceAndIsBackInTheMenus) {
   const std::size_t from = survivor.Mark();
   kvtest::Kill(killed.child);
   ASSERT_TRUE(Serve({&survivor}, [&] { return survivor.Screen() == SCREEN_MAIN_MENU; })) << survivor.Dump(from);
-  Serve({&survivor}, [] { return false; }, 20);  // the partner's last connections end meanwhile
+  Serve(
+      {&survivor}, [] { return false; }, 20);  // the partner's last connections end meanwhile
   EXPECT_EQ(Count(survivor, "playwait", kLost, from), 1) << survivor.Dump(from);
   EXPECT_EQ(Last(survivor, "matchPoints"), 0) << "a lost match counts nothing";
   EXPECT_TRUE(survivor.Has("relay_stop", {}, from)) << "every connection of the pair is closed";
@@ -65,9 +66,10 @@ INSTANTIATE_TEST_SUITE_P(
     Phases, LostPartner,
     ::testing::Values(Case{"GuestKilledWhileTheHostIsAsked", Phase::Question, false},
                       Case{"HostKilledWhileTheGuestWaitsForTheAnswer", Phase::WaitingForAnswer, true},
-                      Case{"GuestKilledInTheMatch", Phase::Match, false}, Case{"HostKilledInTheMatch", Phase::Match, true},
-                      Case{"GuestKilledInThePause", Phase::Pause, false}, Case{"HostKilledInTheChat", Phase::Chat, true},
-                      Case{"GuestKilledInTheChat", Phase::Chat, false}),
+                      Case{"GuestKilledInTheMatch", Phase::Match, false},
+                      Case{"HostKilledInTheMatch", Phase::Match, true},
+                      Case{"GuestKilledInThePause", Phase::Pause, false},
+                      Case{"HostKilledInTheChat", Phase::Chat, true}, Case{"GuestKilledInTheChat", Phase::Chat, false}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // A partner's game that stops while its computer still answers (a hung game): the other
@@ -87,7 +89,8 @@ TEST_F(PartnerMatch, AGameThatStopsIsTakenAsLostAndHearsItWhenItGoesOn) {
   EXPECT_EQ(Count(*anna, "playwait", kLost, a), 1);
   const std::size_t b = bert->Mark();
   ASSERT_TRUE(Serve({bert.get()}, [&] { return bert->Has("partner_match_left", {}, b); })) << bert->Dump(b);
-  Serve({bert.get()}, [] { return false; }, 20);
+  Serve(
+      {bert.get()}, [] { return false; }, 20);
   EXPECT_EQ(Count(*bert, "playwait", kLost), 1) << bert->Dump(b);
 }
 

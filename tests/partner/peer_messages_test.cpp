@@ -75,7 +75,7 @@ TEST(PeerMessages, EveryMessageOfTheTableOnItsChannelAndSide) {
       {C::Control, H, false, "&", {{PeerOp::FullTime}}},
       {C::Control, H, false, "@", {{PeerOp::HalfOver}}},
       {C::Control, H, false, "2", {{PeerOp::Withdrawn}}},  // the guest takes his invitation back
-      {C::Control, H, false, "1", {}},                      // the host's own answer, never the guest's
+      {C::Control, H, false, "1", {}},                     // the host's own answer, never the guest's
       {C::Control, G, false, "1", {{PeerOp::Accepted}}},
       {C::Control, G, false, "2", {{PeerOp::Declined}}},
       {C::Control, G, false, "#1", {{PeerOp::SavingStarts}}},

@@ -65,7 +65,9 @@ class Lab {
                " dnat to " + address);
   }
   // Runs command inside the namespace of name.
-  bool In(const std::string& name, const std::string& command) { return Run("ip netns exec " + Ns(name) + " " + command); }
+  bool In(const std::string& name, const std::string& command) {
+    return Run("ip netns exec " + Ns(name) + " " + command);
+  }
   // A computer on upstream's bridge (the open side "o" or a router's inside).
   bool Computer(const std::string& name, const std::string& upstream, const std::string& address,
                 const std::string& gateway, const std::string& nic = "eth0") {

@@ -63,18 +63,19 @@ class LiveLink : public RelayPlay, public ::testing::WithParamInterface<bool> {
   }
   // Bert's home router forwards nothing more (a cut line: no reset, no answer), or again.
   void Cut(bool on) {
-    ASSERT_TRUE(on ? lab.In("rbert", "nft add table ip cut") &&
-                         lab.In("rbert", "nft add chain ip cut f '{ type filter hook forward priority -10; policy drop; }'")
-                   : lab.In("rbert", "nft delete table ip cut"));
+    ASSERT_TRUE(
+        on ? lab.In("rbert", "nft add table ip cut") &&
+                 lab.In("rbert", "nft add chain ip cut f '{ type filter hook forward priority -10; policy drop; }'")
+           : lab.In("rbert", "nft delete table ip cut"));
   }
   // The router drops what comes on a connection it has forgotten, as strict ones do.
   void Forgetful(const std::string& router, int seconds) {
-    ASSERT_TRUE(lab.In(router, "sysctl -qw net.netfilter.nf_conntrack_tcp_timeout_established=" +
-                                   std::to_string(seconds)) &&
-                lab.In(router, "sysctl -qw net.netfilter.nf_conntrack_tcp_loose=0") &&
-                lab.In(router, "nft add table ip strict") &&
-                lab.In(router, "nft add chain ip strict f '{ type filter hook forward priority 0; }'") &&
-                lab.In(router, "nft add rule ip strict f ct state invalid drop"))
+    ASSERT_TRUE(
+        lab.In(router, "sysctl -qw net.netfilter.nf_conntrack_tcp_timeout_established=" + std::to_string(seconds)) &&
+        lab.In(router, "sysctl -qw net.netfilter.nf_conntrack_tcp_loose=0") &&
+        lab.In(router, "nft add table ip strict") &&
+        lab.In(router, "nft add chain ip strict f '{ type filter hook forward priority 0; }'") &&
+        lab.In(router, "nft add rule ip strict f ct state invalid drop"))
         << "this kernel's connection tracking cannot be set per namespace";
   }
   bool Left(const Player& p) const { return p.Has("partner_match_left"); }
