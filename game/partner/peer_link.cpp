@@ -200,20 +200,25 @@ void Receive(platform::PeerSocket* socket, bool hostSide, int k) {
 // 7) or the inviter's match port was taken, the guest's connecting one.
 bool Owned(bool hostSide, int k) { return hostSide ? game.isHost && game.channelConnected[k] : !game.isHost; }
 
+// A connection of the match, or any once the match is on, ended on the partner's side.
+void MatchConnectionClosed(bool hostSide, int k) {
+  // The partner closes right after its last message (full time on the control port, its
+  // quit on the main one): what still waits there is taken before the loss.
+  for (int port : {kControlPort, 0}) {
+    platform::PeerSocket* socket = hostSide ? game.receiveSockets[port] : game.clientSockets[port];
+    if (game.partnerLinkActive && socket) Receive(socket, hostSide, port);
+  }
+  if (!game.partnerLinkActive) return;
+  // Whatever screen is current: in the match the loss is told once his leave message can
+  // no longer come; before it the connection being made is lost.
+  if (game.partnerMatchOn) PartnerConnectionEnded(k);
+  else PartnerLostBeforeMatch();
+}
+
 void Closed(bool hostSide, int k) {
   if (!Owned(hostSide, k)) return;
   if (k != kControlPort || game.partnerMatchOn) {
-    // The partner closes right after its last message (full time on the control port, its
-    // quit on the main one): what still waits there is taken before the loss.
-    for (int port : {kControlPort, 0}) {
-      platform::PeerSocket* socket = hostSide ? game.receiveSockets[port] : game.clientSockets[port];
-      if (game.partnerLinkActive && socket) Receive(socket, hostSide, port);
-    }
-    if (!game.partnerLinkActive) return;
-    // Whatever screen is current: in the match the loss is told once his leave message can
-    // no longer come; before it the connection being made is lost.
-    if (game.partnerMatchOn) PartnerConnectionEnded(k);
-    else PartnerLostBeforeMatch();
+    MatchConnectionClosed(hostSide, k);
     return;
   }
   if (hostSide && game.matchPortsOpen) {
