@@ -5,8 +5,8 @@
 // a partner that does not know the beat is not troubled by it, and is never timed out.
 #include "game/partner/live_partner.h"
 
-#include "game/partner/partner_match.h"
 #include "game/partner/control_port.h"
+#include "game/partner/partner_match.h"
 #include "game/shell/game_state.h"
 #include "platform/peer.h"
 #include "platform/trace.h"

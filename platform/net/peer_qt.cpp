@@ -190,6 +190,8 @@ bool PeerAccept(PeerSocket* server, PeerSocket* into) {
   if (!socket) return false;
   socket->setParent(nullptr);
   DropSocket(into);
+  // Every socket taken here, the relay's too: those of the control port held back for the
+  // probe were accepted without their times.
   PeerKeepAlive(socket);
   Watch(into, socket);
   into->shownAddress = shown;
