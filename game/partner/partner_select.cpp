@@ -259,7 +259,8 @@ void InvitationWithdrawn() {
 }
 
 void ControlChannelClosed() {
-  if (game.screen != SCREEN_PARTNER_SELECT) return;
+  // The host closes right after his "no": the phrase plays out, then the tick leaves.
+  if (game.screen != SCREEN_PARTNER_SELECT || game.declinePending) return;
   // Gone without an answer or a withdrawal: his game or the path to it has died.
   if (InvitationPending() || game.matchPortsOpen) {
     LeaveSaying(kPartnerLostConnection);

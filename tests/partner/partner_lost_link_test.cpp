@@ -123,7 +123,7 @@ TEST_P(EscapedInvitation, IsSaidToTheOtherPlayerAsSuch) {
   leaver.Run("key Esc");
   ASSERT_TRUE(Serve({anna.get(), bert.get()}, [&] { return other.Screen() == SCREEN_MAIN_MENU; })) << other.Dump();
   if (guestWithdraws) EXPECT_TRUE(other.Has("playwait", "level3\\withdrawn.vgz")) << other.Dump();
-  else EXPECT_TRUE(other.Has("play", "level3\\no.vgz")) << other.Dump();
+  else EXPECT_TRUE(other.Has("end", "level3\\no.vgz")) << "heard to its end, not cut by the close\n" << other.Dump();
   EXPECT_FALSE(other.Has("playwait", kLost));
 }
 
